@@ -4,14 +4,17 @@
 //
 //   node build.mjs               minified build
 //   node build.mjs --sourcemap   also writes .map files next to the scripts
+//   node build.mjs --outdir DIR  builds into DIR instead of dist/ (each build folder of the
+//                                back end keeps its own copy)
 
 import * as esbuild from 'esbuild';
 import { copyFile, mkdir, rm } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = dirname(fileURLToPath(import.meta.url));
-const dist = join(root, 'dist');
+const outArg = process.argv.indexOf('--outdir');
+const dist = outArg > 0 ? resolve(process.argv[outArg + 1]) : join(root, 'dist');
 const assets = join(dist, 'assets');
 const sourcemap = process.argv.includes('--sourcemap');
 
@@ -62,4 +65,4 @@ await Promise.all([
 await copyFile(join(root, 'index.html'), join(dist, 'index.html'));
 await copyFile(join(root, 'src/assets/logo.svg'), join(assets, 'logo.svg'));
 
-console.log(`dist/ built in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+console.log(`page built in ${((Date.now() - started) / 1000).toFixed(1)} s`);

@@ -1,0 +1,47 @@
+#include "app/app.hpp"
+
+#include "app/version.hpp"
+
+namespace tv::app {
+
+void App::startup(ShellContext& ctx) {
+  ctx_ = &ctx;
+}
+
+bool App::beforeClose(ShellContext& ctx) {
+  bool prevent = false;
+  {
+    std::lock_guard lock(closeMu_);
+    prevent = dirty_ && !forceClose_;
+  }
+  if (prevent) ctx.emit("app:close-requested", {});
+  return prevent;
+}
+
+void App::shutdown(ShellContext&) {
+  // Components stop here in order as they are added: runner, language servers, terminals,
+  // database sessions.
+}
+
+void App::emitEvent(std::string_view event, boost::json::array args) {
+  if (ctx_) ctx_->emit(event, std::move(args));
+}
+
+std::string App::Version() const {
+  return processVersion();
+}
+
+void App::SetDirty(bool dirty) {
+  std::lock_guard lock(closeMu_);
+  dirty_ = dirty;
+}
+
+void App::Quit() {
+  {
+    std::lock_guard lock(closeMu_);
+    forceClose_ = true;
+  }
+  if (ctx_) ctx_->quit();
+}
+
+}  // namespace tv::app

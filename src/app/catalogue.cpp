@@ -1,0 +1,39 @@
+#include "app/catalogue.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/text.hpp"
+
+namespace tv::app {
+
+std::string detail::argumentCountError(std::string_view op, std::size_t want, std::size_t got) {
+  return std::string(op) + ": expected " + std::to_string(want) + " argument(s), got " +
+         std::to_string(got);
+}
+
+void Catalogue::addHandler(const std::string& name, Handler h) {
+  // Two rows with one name would silently shadow an operation: a programming error.
+  if (!table_.emplace(name, std::move(h)).second) {
+    std::fprintf(stderr, "talvoro: operation registered twice: %s\n", name.c_str());
+    std::abort();
+  }
+}
+
+CallResult Catalogue::call(std::string_view op, const boost::json::array& args) const {
+  auto it = table_.find(std::string(op));
+  if (it == table_.end()) return std::unexpected("unknown operation " + quote(op));
+  return it->second(args);
+}
+
+std::vector<std::string> Catalogue::names() const {
+  std::vector<std::string> out;
+  out.reserve(table_.size());
+  for (const auto& [name, _] : table_)
+    out.push_back(name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace tv::app

@@ -1,0 +1,35 @@
+// Entry point: create the application and its components, then hand them to a window shell.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/command_line.hpp"
+#include "app/operations.hpp"
+#include "app/version.hpp"
+#include "shell/browser_shell.hpp"
+#include "shell/window_options.hpp"
+#ifdef TALVORO_HAVE_GTK
+#include "shell/gtk_shell.hpp"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace tv;
+  auto cl = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl) {
+    std::fprintf(stderr, "talvoro: %s\n%s\n", cl.error().text.c_str(), app::kUsage);
+    return 2;
+  }
+
+  app::App application;
+  const app::Catalogue catalogue = app::makeCatalogue(application);
+
+  shell::WindowOptions window;
+  window.title = "talvoro " + app::processVersion();
+
+#ifdef TALVORO_HAVE_GTK
+  if (!cl->serve && shell::desktopAvailable())
+    return shell::runDesktop(application, catalogue, window);
+#endif
+  return shell::runBrowser(application, catalogue, window, cl->port);
+}

@@ -1,0 +1,251 @@
+#pragma once
+// Records are data: a record lists its JSON fields once, in a static `jsonFields()`, and that
+// one table drives both encoding and decoding, so key names, member order and omission rules
+// live in a single place.
+//
+//   struct Env {
+//     std::string kind, distro;
+//     static constexpr auto jsonFields() {
+//       return std::tuple{tv::json::field("kind", &Env::kind), tv::json::field("distro",
+//       &Env::distro)};
+//     }
+//   };
+//
+// Decoding follows the conventions the page and the stored files rely on: member names match
+// case-insensitively (an exact match wins), unknown members are ignored, null leaves the target
+// unchanged, and decoding into an existing value merges objects and maps into it.
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace tv::json {
+
+namespace bj = boost::json;
+
+enum class Omit { never, empty };
+
+template <class R, class M>
+struct Field {
+  std::string_view key;
+  M R::*member;
+  Omit omit = Omit::never;
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view key, M R::*member, Omit omit = Omit::never) {
+  return Field<R, M>{key, member, omit};
+}
+
+template <class T>
+concept Record = requires {
+  T::jsonFields();
+};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T>
+struct IsStringMap<std::map<std::string, T>> : std::true_type {};
+
+bool equalFoldAscii(std::string_view a, std::string_view b);
+std::string_view kindName(bj::kind k);
+
+// ---- encoding -------------------------------------------------------------------------------
+
+template <class T>
+bj::value encode(const T& v);
+
+template <class T>
+bool isEmpty(const T& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return !v;
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return v == T{};
+  } else if constexpr (std::is_same_v<T, std::string> || IsVector<T>::value ||
+                       IsStringMap<T>::value) {
+    return v.empty();
+  } else if constexpr (IsOptional<T>::value) {
+    return !v.has_value();
+  } else {
+    return false;
+  }
+}
+
+template <Record T>
+bj::object encodeRecord(const T& v) {
+  bj::object out;
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              const auto& m = v.*(f.member);
+              if (f.omit == Omit::empty && isEmpty(m)) return;
+              out.emplace(f.key, encode(m));
+            }(),
+            ...);
+      },
+      T::jsonFields());
+  return out;
+}
+
+template <class T>
+bj::value encode(const T& v) {
+  if constexpr (std::is_same_v<T, bj::value>) {
+    return v;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return bj::value(v);
+  } else if constexpr (std::is_integral_v<T>) {
+    return bj::value(static_cast<std::int64_t>(v));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return bj::value(static_cast<double>(v));
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    return bj::value(bj::string(std::string_view(v)));
+  } else if constexpr (IsOptional<T>::value) {
+    return v ? encode(*v) : bj::value(nullptr);
+  } else if constexpr (IsVector<T>::value) {
+    bj::array a;
+    a.reserve(v.size());
+    for (const auto& e : v)
+      a.push_back(encode(e));
+    return a;
+  } else if constexpr (IsStringMap<T>::value) {
+    bj::object o;
+    for (const auto& [k, e] : v)
+      o.emplace(k, encode(e));
+    return o;
+  } else if constexpr (Record<T>) {
+    return encodeRecord(v);
+  } else {
+    static_assert(sizeof(T) == 0, "no JSON encoding for this type");
+  }
+}
+
+// ---- decoding -------------------------------------------------------------------------------
+
+template <class T>
+Status decodeInto(T& out, const bj::value& v);
+
+inline Error typeError(std::string_view want, const bj::value& got) {
+  return Error(
+      "cannot decode JSON " + std::string(kindName(got.kind())) + " as " + std::string(want),
+      Errc::invalid_argument);
+}
+
+template <Record T>
+Status decodeRecord(T& out, const bj::object& o) {
+  Status st;
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              if (!st) return;
+              const bj::value* v = nullptr;
+              if (auto it = o.find(f.key); it != o.end()) {
+                v = &it->value();
+              } else {
+                for (const auto& kv : o)
+                  if (equalFoldAscii(kv.key(), f.key)) {
+                    v = &kv.value();
+                    break;
+                  }
+              }
+              if (!v) return;
+              if (auto r = decodeInto(out.*(f.member), *v); !r)
+                st = std::unexpected(r.error().wrap(std::string(f.key)));
+            }(),
+            ...);
+      },
+      T::jsonFields());
+  return st;
+}
+
+template <class T>
+Status decodeInto(T& out, const bj::value& v) {
+  if constexpr (std::is_same_v<T, bj::value>) {
+    out = v;
+    return {};
+  } else if constexpr (IsOptional<T>::value) {
+    if (v.is_null()) {
+      out.reset();
+      return {};
+    }
+    typename T::value_type inner{};
+    if (out) inner = *out;
+    if (auto r = decodeInto(inner, v); !r) return r;
+    out = std::move(inner);
+    return {};
+  } else {
+    if (v.is_null()) return {};
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!v.is_bool()) return std::unexpected(typeError("bool", v));
+      out = v.get_bool();
+    } else if constexpr (std::is_integral_v<T>) {
+      if (v.is_int64()) {
+        out = static_cast<T>(v.get_int64());
+      } else if (v.is_uint64()) {
+        out = static_cast<T>(v.get_uint64());
+      } else if (v.is_double() &&
+                 v.get_double() == static_cast<double>(static_cast<std::int64_t>(v.get_double()))) {
+        out = static_cast<T>(v.get_double());
+      } else {
+        return std::unexpected(typeError("integer", v));
+      }
+    } else if constexpr (std::is_floating_point_v<T>) {
+      if (!v.is_number()) return std::unexpected(typeError("number", v));
+      out = static_cast<T>(v.to_number<double>());
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (!v.is_string()) return std::unexpected(typeError("string", v));
+      out.assign(v.get_string().data(), v.get_string().size());
+    } else if constexpr (IsVector<T>::value) {
+      if (!v.is_array()) return std::unexpected(typeError("array", v));
+      T fresh;
+      fresh.reserve(v.get_array().size());
+      for (const auto& e : v.get_array()) {
+        typename T::value_type item{};
+        if (auto r = decodeInto(item, e); !r) return r;
+        fresh.push_back(std::move(item));
+      }
+      out = std::move(fresh);
+    } else if constexpr (IsStringMap<T>::value) {
+      if (!v.is_object()) return std::unexpected(typeError("object", v));
+      for (const auto& kv : v.get_object()) {
+        auto& slot = out[std::string(kv.key())];
+        if (auto r = decodeInto(slot, kv.value()); !r) return r;
+      }
+    } else if constexpr (Record<T>) {
+      if (!v.is_object()) return std::unexpected(typeError("object", v));
+      return decodeRecord(out, v.get_object());
+    } else {
+      static_assert(sizeof(T) == 0, "no JSON decoding for this type");
+    }
+    return {};
+  }
+}
+
+template <class T>
+Result<T> decode(const bj::value& v) {
+  T out{};
+  if (auto r = decodeInto(out, v); !r) return std::unexpected(r.error());
+  return out;
+}
+
+// Parses text into a value; the error names the position of the first fault.
+Result<bj::value> parse(std::string_view text);
+
+}  // namespace tv::json

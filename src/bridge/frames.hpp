@@ -1,0 +1,19 @@
+#pragma once
+// The JSON text frames of the bridge: one request in, one answer out, and event frames.
+#include <boost/json/array.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "bridge/server.hpp"
+
+namespace tv::bridge {
+
+// Decodes one request frame ({"id", "op", "args"}), runs it through `dispatch` and encodes
+// the answer ({"id", "result"} or {"id", "error"}). A frame that cannot be read is answered
+// with an error (and the id when it could be found), never by dropping the connection.
+std::string answerFrame(std::string_view request, const Dispatch& dispatch);
+
+std::string eventFrame(std::string_view event, boost::json::array args);
+
+}  // namespace tv::bridge

@@ -1,0 +1,362 @@
+#include "bridge/server.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/json.hpp>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bridge/access.hpp"
+#include "bridge/assets.hpp"
+#include "bridge/call_pool.hpp"
+#include "bridge/frames.hpp"
+
+namespace tv::bridge {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+class WsSession;
+
+struct Server::Impl {
+  ServerOptions opts;
+  net::io_context ioc{1};
+  tcp::acceptor acceptor{ioc};
+  std::uint16_t port = 0;
+  CallPool pool;
+  std::thread ioThread;
+  mutable std::mutex sessionsMu;
+  std::vector<std::weak_ptr<WsSession>> sessions;
+  std::atomic<bool> stopped{false};
+
+  void accept();
+  void addSession(const std::shared_ptr<WsSession>& s);
+  void removeSession(const WsSession* s);
+};
+
+namespace {
+
+constexpr auto kHttpIdle = std::chrono::seconds(60);
+
+template <class Body>
+void setCommonHeaders(http::response<Body>& res, unsigned status, std::string_view type,
+                      bool keepAlive) {
+  res.result(status);
+  res.set(http::field::server, "talvoro");
+  res.set(http::field::content_type, type);
+  res.set(http::field::cache_control, "no-store");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.keep_alive(keepAlive);
+}
+
+}  // namespace
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(tcp::socket socket, Server::Impl& server) : ws_(std::move(socket)), server_(server) {}
+
+  void accept(http::request<http::string_body> req) {
+    beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout t{};
+    t.handshake_timeout = std::chrono::seconds(30);
+    t.idle_timeout = websocket::stream_base::none();
+    t.keep_alive_pings = false;
+    ws_.set_option(t);
+    ws_.read_message_max(kMaxFrameBytes);
+    ws_.auto_fragment(false);
+    ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return;
+      self->server_.addSession(self);
+      self->read();
+    });
+  }
+
+  // Queues a text frame; may be called from any thread.
+  void send(std::string frame) {
+    pending_ += frame.size();
+    net::post(ws_.get_executor(), [self = shared_from_this(), f = std::move(frame)]() mutable {
+      self->queue_.push_back(std::move(f));
+      if (!self->writing_) self->writeNext();
+    });
+  }
+
+  void close() {
+    net::post(ws_.get_executor(), [self = shared_from_this()] {
+      beast::error_code ec;
+      beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+      beast::get_lowest_layer(self->ws_).socket().close(ec);
+    });
+  }
+
+  std::size_t pending() const { return pending_; }
+
+ private:
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        // An over-long frame ends only this connection; the reason goes out with the close.
+        self->server_.removeSession(self.get());
+        return;
+      }
+      std::string text = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      self->dispatch(std::move(text));
+      self->read();
+    });
+  }
+
+  void dispatch(std::string text) {
+    if (server_.stopped) return;
+    server_.pool.run([self = shared_from_this(), text = std::move(text)] {
+      self->send(answerFrame(text, self->server_.opts.dispatch));
+    });
+  }
+
+  void writeNext() {
+    writing_ = true;
+    ws_.text(true);
+    ws_.async_write(net::buffer(queue_.front()),
+                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                      self->pending_ -= self->queue_.front().size();
+                      self->queue_.pop_front();
+                      if (ec) {
+                        self->queue_.clear();
+                        self->writing_ = false;
+                        self->pending_ = 0;
+                        return;
+                      }
+                      if (self->queue_.empty()) {
+                        self->writing_ = false;
+                        return;
+                      }
+                      self->writeNext();
+                    });
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  Server::Impl& server_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> queue_;
+  bool writing_ = false;
+  std::atomic<std::size_t> pending_{0};
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket socket, Server::Impl& server)
+      : stream_(std::move(socket)), server_(server) {}
+
+  void read() {
+    parser_.emplace();
+    parser_->header_limit(16 * 1024);
+    parser_->body_limit(64 * 1024);
+    stream_.expires_after(kHttpIdle);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec) return self->closeSocket();
+                       self->handle(self->parser_->release());
+                     });
+  }
+
+ private:
+  void handle(http::request<http::string_body> req) {
+    const std::string_view host = req[http::field::host];
+    if (!hostAllowed(host, server_.port)) return sendText(req, 403, "forbidden host\n");
+
+    const std::string_view target = req.target();
+    const auto qpos = target.find('?');
+    const std::string_view path = target.substr(0, qpos);
+    const std::string_view query =
+        qpos == std::string_view::npos ? std::string_view{} : target.substr(qpos + 1);
+    const std::string& token = server_.opts.token;
+
+    if (path == "/" && req.method() == http::verb::get) {
+      if (auto given = queryParam(query, "token")) {
+        if (!constantTimeEqual(*given, token)) return sendText(req, 401, "unauthorised\n");
+        http::response<http::empty_body> res;
+        setCommonHeaders(res, 303, "text/plain", req.keep_alive());
+        res.set(http::field::location, "/");
+        res.set(http::field::set_cookie, sessionCookie(token));
+        res.prepare_payload();
+        return write(std::move(res));
+      }
+    }
+    if (!authorised(req[http::field::cookie], req[http::field::authorization], token))
+      return sendText(req, 401, "unauthorised\n");
+
+    if (websocket::is_upgrade(req)) {
+      if (path != "/bridge") return sendText(req, 404, "not found\n");
+      std::optional<std::string_view> origin;
+      if (auto it = req.find(http::field::origin); it != req.end()) origin = it->value();
+      if (!originAllowed(origin, host)) return sendText(req, 403, "forbidden origin\n");
+      auto ws = std::make_shared<WsSession>(stream_.release_socket(), server_);
+      ws->accept(std::move(req));
+      return;
+    }
+    if (req.method() != http::verb::get && req.method() != http::verb::head)
+      return sendText(req, 405, "method not allowed\n");
+    if (path == "/bridge") return sendText(req, 400, "WebSocket upgrade required\n");
+
+    if (auto route = server_.opts.routes.find(path); route != server_.opts.routes.end()) {
+      HttpResponse r = route->second(query);
+      http::response<http::string_body> res;
+      setCommonHeaders(res, r.status, r.contentType, req.keep_alive());
+      res.body() = std::move(r.body);
+      res.prepare_payload();
+      if (req.method() == http::verb::head) res.body().clear();
+      return write(std::move(res));
+    }
+    auto asset = server_.opts.assets ? server_.opts.assets(path) : std::nullopt;
+    if (!asset) return sendText(req, 404, "not found\n");
+    http::response<http::span_body<const char>> res;
+    setCommonHeaders(res, 200, contentType(asset->path), req.keep_alive());
+    res.body() = http::span_body<const char>::value_type(asset->data.data(), asset->data.size());
+    res.prepare_payload();
+    if (req.method() == http::verb::head) res.body() = {};
+    write(std::move(res));
+  }
+
+  void sendText(const http::request<http::string_body>& req, unsigned status,
+                std::string_view text) {
+    http::response<http::string_body> res;
+    setCommonHeaders(res, status, "text/plain; charset=utf-8", req.keep_alive());
+    res.body() = text;
+    res.prepare_payload();
+    write(std::move(res));
+  }
+
+  template <class Body>
+  void write(http::response<Body>&& res) {
+    auto msg = std::make_shared<http::response<Body>>(std::move(res));
+    http::async_write(stream_, *msg,
+                      [self = shared_from_this(), msg](beast::error_code ec, std::size_t) {
+                        if (ec || !msg->keep_alive()) return self->closeSocket();
+                        self->read();
+                      });
+  }
+
+  void closeSocket() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  beast::tcp_stream stream_;
+  Server::Impl& server_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+void Server::Impl::accept() {
+  acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!acceptor.is_open()) return;
+    } else {
+      std::make_shared<HttpSession>(std::move(socket), *this)->read();
+    }
+    accept();
+  });
+}
+
+void Server::Impl::addSession(const std::shared_ptr<WsSession>& s) {
+  std::lock_guard lock(sessionsMu);
+  std::erase_if(sessions, [](const auto& w) { return w.expired(); });
+  sessions.push_back(s);
+}
+
+void Server::Impl::removeSession(const WsSession* s) {
+  std::lock_guard lock(sessionsMu);
+  std::erase_if(sessions, [&](const auto& w) {
+    auto p = w.lock();
+    return !p || p.get() == s;
+  });
+}
+
+Server::Server(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Result<std::unique_ptr<Server>> Server::start(ServerOptions options) {
+  auto impl = std::make_shared<Impl>();
+  impl->opts = std::move(options);
+  beast::error_code ec;
+  const tcp::endpoint ep(net::ip::make_address_v4("127.0.0.1"), impl->opts.port);
+  impl->acceptor.open(ep.protocol(), ec);
+  if (!ec) impl->acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) impl->acceptor.bind(ep, ec);
+  if (!ec) impl->acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec)
+    return fail("listen on 127.0.0.1:" + std::to_string(impl->opts.port) + ": " + ec.message());
+  impl->port = impl->acceptor.local_endpoint().port();
+  impl->accept();
+  impl->ioThread = std::thread([raw = impl.get()] { raw->ioc.run(); });
+  return std::unique_ptr<Server>(new Server(std::move(impl)));
+}
+
+Server::~Server() {
+  // Owners call stop() first and end the process when calls are still running; this is the
+  // path for tests and early exits where every call has long finished.
+  if (impl_ && !impl_->stopped) stop(std::chrono::seconds(5));
+}
+
+std::uint16_t Server::port() const {
+  return impl_->port;
+}
+
+std::string Server::pageUrl() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port) + "/?token=" + impl_->opts.token;
+}
+
+void Server::broadcast(std::string_view event, boost::json::array args) {
+  const std::string frame = eventFrame(event, std::move(args));
+  std::vector<std::shared_ptr<WsSession>> targets;
+  {
+    std::lock_guard lock(impl_->sessionsMu);
+    for (const auto& w : impl_->sessions)
+      if (auto s = w.lock()) targets.push_back(std::move(s));
+  }
+  for (const auto& s : targets)
+    s->send(frame);
+}
+
+std::size_t Server::maxPendingBytes() const {
+  std::size_t most = 0;
+  std::lock_guard lock(impl_->sessionsMu);
+  for (const auto& w : impl_->sessions)
+    if (auto s = w.lock()) most = std::max(most, s->pending());
+  return most;
+}
+
+std::size_t Server::connectedPages() const {
+  std::lock_guard lock(impl_->sessionsMu);
+  std::size_t n = 0;
+  for (const auto& w : impl_->sessions)
+    n += w.expired() ? 0 : 1;
+  return n;
+}
+
+bool Server::stop(std::chrono::milliseconds callLimit) {
+  if (impl_->stopped.exchange(true)) return impl_->pool.drain(callLimit);
+  net::post(impl_->ioc, [impl = impl_.get()] {
+    beast::error_code ec;
+    impl->acceptor.close(ec);
+  });
+  const bool drained = impl_->pool.drain(callLimit);
+  if (!drained) return false;
+  {
+    std::lock_guard lock(impl_->sessionsMu);
+    for (const auto& w : impl_->sessions)
+      if (auto s = w.lock()) s->close();
+  }
+  impl_->ioc.stop();
+  if (impl_->ioThread.joinable()) impl_->ioThread.join();
+  return true;
+}
+
+}  // namespace tv::bridge

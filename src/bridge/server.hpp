@@ -1,0 +1,73 @@
+#pragma once
+// The loopback HTTP and WebSocket server between the page and the back end: it serves the
+// embedded page, checks every request against the session token, and carries bound calls and
+// events as JSON text frames on /bridge.
+#include <boost/json/array.hpp>
+#include <boost/json/value.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "bridge/assets.hpp"
+
+namespace tv::bridge {
+
+// What a bound call answers: its JSON result, or the error text shown to the user.
+using CallResult = std::expected<boost::json::value, std::string>;
+using Dispatch = std::function<CallResult(std::string_view op, const boost::json::array& args)>;
+
+struct HttpResponse {
+  unsigned status = 200;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string body;
+};
+// Extra routes (exact path) behind the same session check as everything else.
+using Route = std::function<HttpResponse(std::string_view query)>;
+
+struct ServerOptions {
+  std::uint16_t port = 0;  // 0: any free port
+  std::string token;
+  Dispatch dispatch;
+  AssetLookup assets;
+  std::map<std::string, Route, std::less<>> routes;
+};
+
+inline constexpr std::size_t kMaxFrameBytes = 64u << 20;
+
+class Server {
+ public:
+  static Result<std::unique_ptr<Server>> start(ServerOptions options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  std::uint16_t port() const;
+  // The address that opens the page and exchanges the token for the session cookie.
+  std::string pageUrl() const;
+
+  // Sends an event to every connected page.
+  void broadcast(std::string_view event, boost::json::array args);
+
+  // The most bytes any connected page has queued but not yet received.
+  std::size_t maxPendingBytes() const;
+  std::size_t connectedPages() const;
+
+  // Stops serving and waits up to `callLimit` for calls still running. False when some are
+  // still running: the caller must then end the process without destroying what they use.
+  bool stop(std::chrono::milliseconds callLimit);
+
+  struct Impl;
+
+ private:
+  explicit Server(std::shared_ptr<Impl> impl);
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace tv::bridge

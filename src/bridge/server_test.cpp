@@ -1,0 +1,203 @@
+// The server against a real client over loopback: every refusal, and the bridge staying up
+// for everyone else after one.
+#include "bridge/server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/json.hpp>
+
+#include <future>
+
+#include "bridge/access.hpp"
+#include "bridge/assets.hpp"
+
+namespace tv::bridge {
+namespace {
+
+const Asset kAssets[] = {{"/index.html", "<html>page</html>"},
+                         {"/assets/main.js", "console.log(1)"}};
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+namespace bj = boost::json;
+using tcp = net::ip::tcp;
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.token = "t0k3n";
+    o.assets = [](std::string_view path) { return findAsset(kAssets, path); };
+    o.dispatch = [this](std::string_view op, const bj::array& args) -> CallResult {
+      if (op == "Echo") return bj::value(args);
+      if (op == "Wait") {
+        gate_.wait();
+        return bj::value("waited");
+      }
+      return std::unexpected("unknown operation \"" + std::string(op) + "\"");
+    };
+    o.routes.emplace("/probe", [](std::string_view q) {
+      return HttpResponse{200, "text/plain", "probe " + std::string(q)};
+    });
+    auto s = Server::start(std::move(o));
+    ASSERT_TRUE(s) << s.error().text;
+    server_ = std::move(*s);
+    host_ = "127.0.0.1:" + std::to_string(server_->port());
+  }
+
+  http::response<http::string_body> get(std::string target, std::string host,
+                                        std::string cookie = "", std::string auth = "") {
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->port()));
+    http::request<http::empty_body> req(http::verb::get, target, 11);
+    req.set(http::field::host, host);
+    if (!cookie.empty()) req.set(http::field::cookie, cookie);
+    if (!auth.empty()) req.set(http::field::authorization, auth);
+    http::write(stream, req);
+    beast::flat_buffer buf;
+    http::response<http::string_body> res;
+    http::read(stream, buf, res);
+    return res;
+  }
+
+  struct Client {
+    net::io_context ioc;
+    websocket::stream<tcp::socket> ws{ioc};
+
+    bj::value roundTrip(const std::string& frame) {
+      ws.write(net::buffer(frame));
+      return next();
+    }
+    bj::value next() {
+      beast::flat_buffer buf;
+      ws.read(buf);
+      return bj::parse(beast::buffers_to_string(buf.data()));
+    }
+  };
+
+  // Opens /bridge; returns the handshake's HTTP status (101 on success).
+  unsigned connect(Client& c, const std::string& cookie, const std::string& origin = "") {
+    c.ws.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->port()));
+    c.ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& r) {
+      if (!cookie.empty()) r.set(http::field::cookie, cookie);
+      if (!origin.empty()) r.set(http::field::origin, origin);
+    }));
+    websocket::response_type res;
+    beast::error_code ec;
+    c.ws.handshake(res, host_, "/bridge", ec);
+    c.ws.read_message_max(kMaxFrameBytes * 2);
+    return res.result_int();
+  }
+
+  std::string cookie() const { return "talvoro_session=t0k3n"; }
+
+  std::unique_ptr<Server> server_;
+  std::string host_;
+  std::promise<void> release_;
+  std::shared_future<void> gate_ = release_.get_future().share();
+};
+
+TEST_F(ServerTest, TokenExchangeThenCookieOpensThePage) {
+  auto first = get("/?token=t0k3n", host_);
+  EXPECT_EQ(first.result_int(), 303u);
+  EXPECT_EQ(first[http::field::location], "/");
+  EXPECT_EQ(first[http::field::set_cookie], sessionCookie("t0k3n"));
+
+  auto page = get("/", host_, cookie());
+  EXPECT_EQ(page.result_int(), 200u);
+  EXPECT_EQ(page.body(), "<html>page</html>");
+  EXPECT_EQ(page[http::field::content_type], "text/html; charset=utf-8");
+
+  EXPECT_EQ(
+      get("/assets/main.js", "localhost:" + std::to_string(server_->port()), "", "Bearer t0k3n")
+          .result_int(),
+      200u);
+  EXPECT_EQ(get("/probe?x=1", host_, cookie()).body(), "probe x=1");
+  EXPECT_EQ(get("/missing", host_, cookie()).result_int(), 404u);
+}
+
+TEST_F(ServerTest, RefusesWithoutTokenOrWithForeignHost) {
+  struct Case {
+    std::string target, host, cookie;
+    unsigned status;
+  } cases[] = {
+      {"/", host_, "", 401},
+      {"/?token=wrong", host_, "", 401},
+      {"/?token=", host_, "", 401},
+      {"/assets/main.js", host_, "talvoro_session=wrong", 401},
+      {"/probe", host_, "", 401},
+      {"/", "evil.example:80", cookie(), 403},
+      {"/?token=t0k3n", "evil.example", "", 403},
+      {"/bridge", host_, cookie(), 400},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(get(c.target, c.host, c.cookie).result_int(), c.status) << c.target << " " << c.host;
+  // A refused request left the server serving.
+  EXPECT_EQ(get("/", host_, cookie()).result_int(), 200u);
+}
+
+TEST_F(ServerTest, WebSocketUpgradeChecksTokenAndOrigin) {
+  Client noAuth, foreign, sameOrigin, noOrigin;
+  EXPECT_EQ(connect(noAuth, ""), 401u);
+  EXPECT_EQ(connect(foreign, cookie(), "http://evil.example"), 403u);
+  EXPECT_EQ(connect(sameOrigin, cookie(), "http://" + host_), 101u);
+  EXPECT_EQ(connect(noOrigin, cookie()), 101u);
+  EXPECT_EQ(bj::serialize(sameOrigin.roundTrip(R"({"id":1,"op":"Echo","args":[1]})")),
+            R"({"id":1,"result":[1]})");
+}
+
+TEST_F(ServerTest, BadFramesAreAnsweredAndTheConnectionStays) {
+  Client c;
+  ASSERT_EQ(connect(c, cookie()), 101u);
+  EXPECT_TRUE(std::string_view(c.roundTrip("{oops").at("error").as_string())
+                  .starts_with("invalid request:"));
+  EXPECT_EQ(bj::serialize(c.roundTrip(R"({"id":2,"op":"Nope","args":[]})")),
+            R"({"id":2,"error":"unknown operation \"Nope\""})");
+  EXPECT_EQ(bj::serialize(c.roundTrip(R"({"id":3,"op":"Echo","args":["still here"]})")),
+            R"({"id":3,"result":["still here"]})");
+}
+
+TEST_F(ServerTest, OversizedFrameEndsOnlyThatConnection) {
+  Client big, other;
+  ASSERT_EQ(connect(big, cookie()), 101u);
+  ASSERT_EQ(connect(other, cookie()), 101u);
+  std::string frame = R"({"id":1,"op":"Echo","args":[")";
+  frame.append(kMaxFrameBytes, 'x');
+  frame += "\"]}";
+  beast::error_code ec;
+  big.ws.write(net::buffer(frame), ec);
+  beast::flat_buffer buf;
+  big.ws.read(buf, ec);
+  EXPECT_TRUE(ec);  // closed by the server
+  EXPECT_EQ(big.ws.reason().code, websocket::close_code::too_big);
+  EXPECT_EQ(bj::serialize(other.roundTrip(R"({"id":4,"op":"Echo","args":[]})")),
+            R"({"id":4,"result":[]})");
+}
+
+TEST_F(ServerTest, SlowCallDoesNotHoldUpOthersAndEventsReachEveryPage) {
+  Client a, b;
+  ASSERT_EQ(connect(a, cookie()), 101u);
+  ASSERT_EQ(connect(b, cookie()), 101u);
+  a.ws.write(net::buffer(std::string(R"({"id":1,"op":"Wait","args":[]})")));
+  EXPECT_EQ(bj::serialize(a.roundTrip(R"({"id":2,"op":"Echo","args":[]})")),
+            R"({"id":2,"result":[]})");
+  release_.set_value();
+  EXPECT_EQ(bj::serialize(a.next()), R"({"id":1,"result":"waited"})");
+
+  for (int i = 0; i < 100 && server_->connectedPages() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  server_->broadcast("lsp:log", bj::array{"go", "hello"});
+  const char* want = R"({"event":"lsp:log","args":["go","hello"]})";
+  EXPECT_EQ(bj::serialize(a.next()), want);
+  EXPECT_EQ(bj::serialize(b.next()), want);
+}
+
+}  // namespace
+}  // namespace tv::bridge

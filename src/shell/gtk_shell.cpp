@@ -1,0 +1,201 @@
+#include "shell/gtk_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+
+#include "platform/signals.hpp"
+#include "shell/host.hpp"
+
+namespace tv::shell {
+namespace {
+
+constexpr auto kMainThreadWait = std::chrono::seconds(10);
+
+class DesktopHost final : public Host {
+ public:
+  DesktopHost(app::App& app, const app::Catalogue& catalogue) : Host(app, catalogue) {}
+
+  bool open(const WindowOptions& o) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, o.title.c_str());
+    gtk_window_set_default_size(window_, o.width, o.height);
+    GdkGeometry hints{};
+    hints.min_width = o.minWidth;
+    hints.min_height = o.minHeight;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_decorated(window_, o.frameless ? FALSE : TRUE);
+
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    // The page paints the window's colour before its first frame; the view is opaque because
+    // a translucent one needs a compositing window manager.
+    const GdkRGBA bg{o.background.r / 255.0, o.background.g / 255.0, o.background.b / 255.0, 1.0};
+    webkit_web_view_set_background_color(view_, &bg);
+    if (!o.webContextMenu)
+      g_signal_connect(view_, "context-menu",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                      WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                       nullptr);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    g_signal_connect(window_, "delete-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                       auto* h = static_cast<DesktopHost*>(self);
+                       return h->app_.beforeClose(*h) ? TRUE : FALSE;
+                     }),
+                     this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       static_cast<DesktopHost*>(self)->window_ = nullptr;
+                       gtk_main_quit();
+                     }),
+                     this);
+    return true;
+  }
+
+  void show() {
+    webkit_web_view_load_uri(view_, server().pageUrl().c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_));
+  }
+
+  void loopEnded() { loopRunning_ = false; }
+
+  // Ends the main loop without asking the page: the process was told to terminate.
+  void terminate() {
+    onMain([this] {
+      if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+    });
+  }
+
+  void quit() override {
+    onMain([this] {
+      if (window_) gtk_window_close(window_);
+    });
+  }
+
+ protected:
+  Status setTitle(const std::string& title) override {
+    return onMainWait([&] {
+      if (window_) gtk_window_set_title(window_, title.c_str());
+    });
+  }
+  Status minimise() override {
+    return onMainWait([&] {
+      if (window_) gtk_window_iconify(window_);
+    });
+  }
+  Status toggleMaximise() override {
+    return onMainWait([&] {
+      if (!window_) return;
+      if (gtk_window_is_maximized(window_))
+        gtk_window_unmaximize(window_);
+      else
+        gtk_window_maximize(window_);
+    });
+  }
+  Result<bool> isMaximised() override {
+    bool maximised = false;
+    TV_TRY(onMainWait([&] { maximised = window_ && gtk_window_is_maximized(window_); }));
+    return maximised;
+  }
+  Result<std::string> clipboardText() override {
+    std::string text;
+    TV_TRY(onMainWait([&] {
+      GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+      if (gchar* t = gtk_clipboard_wait_for_text(cb)) {
+        text = t;
+        g_free(t);
+      }
+    }));
+    return text;
+  }
+  Status setClipboardText(const std::string& text) override {
+    return onMainWait([&] {
+      GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+      gtk_clipboard_set_text(cb, text.c_str(), static_cast<gint>(text.size()));
+      gtk_clipboard_store(cb);
+    });
+  }
+  Status startDrag() override {
+    return onMainWait([&] {
+      if (!window_) return;
+      GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+      GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+      if (!pointer) return;
+      gint x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+    });
+  }
+  Status requestClose() override {
+    quit();
+    return {};
+  }
+
+ private:
+  // Runs `f` on the main loop's thread without waiting.
+  static void onMain(std::function<void()> f) {
+    auto* job = std::make_unique<std::function<void()>>(std::move(f)).release();
+    g_main_context_invoke(
+        nullptr,
+        +[](gpointer p) -> gboolean {
+          std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(p));
+          (*fn)();
+          return G_SOURCE_REMOVE;
+        },
+        job);
+  }
+
+  // Runs `f` on the main loop's thread and waits for it; fails once the window is gone.
+  Status onMainWait(std::function<void()> f) {
+    if (!loopRunning_) return fail("the window is closed");
+    auto done = std::make_shared<std::promise<void>>();
+    auto result = done->get_future();
+    onMain([f = std::move(f), done] {
+      f();
+      done->set_value();
+    });
+    if (result.wait_for(kMainThreadWait) != std::future_status::ready)
+      return fail("the window did not answer");
+    return {};
+  }
+
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::atomic<bool> loopRunning_{true};
+};
+
+}  // namespace
+
+bool desktopAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+int runDesktop(app::App& app, const app::Catalogue& catalogue, const WindowOptions& window) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "talvoro: cannot open the display\n");
+    return 1;
+  }
+  DesktopHost host(app, catalogue);
+  if (auto r = host.serve(0); !r) {
+    std::fprintf(stderr, "talvoro: %s\n", r.error().text.c_str());
+    return 1;
+  }
+  host.open(window);
+  platform::onTerminateRequest([&host] { host.terminate(); });
+  app.startup(host);
+  host.show();
+  gtk_main();
+  host.loopEnded();
+  app.shutdown(host);
+  return 0;
+}
+
+}  // namespace tv::shell

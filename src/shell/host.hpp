@@ -1,0 +1,52 @@
+#pragma once
+// What both shells share: the loopback server that serves the page, the routing of the
+// page's calls (window operations to the shell, everything else to the catalogue) and event
+// delivery. A shell adds its window, its main loop and the window operations.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/app.hpp"
+#include "app/catalogue.hpp"
+#include "bridge/server.hpp"
+
+namespace tv::shell {
+
+class Host : public app::ShellContext {
+ public:
+  Host(app::App& app, const app::Catalogue& catalogue) : app_(app), catalogue_(catalogue) {}
+  ~Host() override;
+
+  // Starts serving on 127.0.0.1:port (0: any free port) with a new session token.
+  Status serve(std::uint16_t port);
+  void emit(std::string_view event, boost::json::array args) override;
+
+  const bridge::Server& server() const { return *server_; }
+
+ protected:
+  // ---- window operations ("window.*" ops) ----
+  virtual Status setTitle(const std::string& title) = 0;
+  virtual Status minimise() = 0;
+  virtual Status toggleMaximise() = 0;
+  virtual Result<bool> isMaximised() = 0;
+  virtual Result<std::string> clipboardText() = 0;
+  virtual Status setClipboardText(const std::string& text) = 0;
+  virtual Status startDrag() = 0;
+  // A close request from the page, as Alt+F4 would make it: beforeClose decides.
+  virtual Status requestClose() = 0;
+
+  // Stops the server; ends the process at once when calls are still running after a grace
+  // period, since they use the objects about to be destroyed.
+  void stopServing();
+
+  app::App& app_;
+
+ private:
+  bridge::CallResult dispatch(std::string_view op, const boost::json::array& args);
+  bridge::CallResult windowOp(std::string_view op, const boost::json::array& args);
+
+  const app::Catalogue& catalogue_;
+  std::unique_ptr<bridge::Server> server_;
+};
+
+}  // namespace tv::shell
