@@ -1,0 +1,76 @@
+// Starts the real talvoro binary and Debian's Chromium for the end-to-end tests.
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+// playwright-core is one of the page's pinned development packages.
+const require = createRequire(new URL('../frontend/package.json', import.meta.url));
+const { chromium } = require('playwright-core');
+
+export const binary = process.env.TALVORO_BIN ?? new URL('../build/test/talvoro', import.meta.url).pathname;
+
+export async function tempDir(prefix) {
+  return mkdtemp(join(tmpdir(), `talvoro-${prefix}-`));
+}
+
+// Runs `talvoro --serve` with its own config folder; resolves once the address line is out.
+export async function startServe(extraArgs = []) {
+  const home = await tempDir('home');
+  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(binary, ['--serve', '--port', '0', ...extraArgs], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const stdout = [];
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const lines = createInterface({ input: child.stdout });
+  const first = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address line; stderr: ${stderr}`)), 20000);
+    lines.on('line', (line) => {
+      stdout.push(line);
+      if (stdout.length === 1) { clearTimeout(timer); resolve(line); }
+    });
+    exited.then(({ code }) => reject(new Error(`talvoro exited with ${code}: ${stderr}`)));
+  });
+  const m = /^talvoro: (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))$/.exec(first);
+  if (!m) throw new Error(`unexpected first line: ${first}`);
+  return {
+    child, home, exited, stdout, get stderr() { return stderr; },
+    url: m[1], port: Number(m[2]), token: m[3],
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      const r = await exited;
+      await rm(home, { recursive: true, force: true });
+      return r;
+    },
+  };
+}
+
+export async function launchBrowser() {
+  const profile = await tempDir('chromium');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    promise.finally(() => clearTimeout(timer)),
+    new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms); }),
+  ]);
+}
