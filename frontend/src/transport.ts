@@ -35,6 +35,12 @@ interface Pending {
   reject(error: Error): void;
 }
 
+// Start-up timing: the moments the page first calls and first hears back, for measuring.
+function markOnce(name: string): void {
+  if (typeof performance === 'undefined' || performance.getEntriesByName(name).length) return;
+  performance.mark(name);
+}
+
 export function createBridge(openSocket: SocketFactory): Bridge {
   let socket: BridgeSocket | null = null;
   let open = false;
@@ -97,6 +103,7 @@ export function createBridge(openSocket: SocketFactory): Bridge {
     const p = pending.get(msg.id);
     if (!p) return;
     pending.delete(msg.id);
+    markOnce('talvoro:first-answer');
     if ('error' in msg && msg.error !== null && msg.error !== undefined) {
       p.reject(new Error(typeof msg.error === 'string' ? msg.error : String(msg.error)));
     } else {
@@ -120,6 +127,7 @@ export function createBridge(openSocket: SocketFactory): Bridge {
 
   return {
     call<T>(op: string, args: unknown[]): Promise<T> {
+      markOnce('talvoro:first-call');
       connect();
       if (lost) return Promise.reject(new Error(CONNECTION_LOST));
       const id = nextId++;
