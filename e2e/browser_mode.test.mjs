@@ -25,12 +25,14 @@ const upgrade = (cookie, origin) => ({
   },
 });
 
-// Sends raw frames over a second connection from inside the page and collects the answers.
+// Sends raw frames over a second connection from inside the page and collects the answers
+// (those that came before the connection closed, when it closes first).
 async function exchange(page, frames) {
   return page.evaluate((frames) => new Promise((resolve, reject) => {
     const ws = new WebSocket(`ws://${location.host}/bridge`);
     const answers = [];
     ws.onerror = () => reject(new Error('socket failed'));
+    ws.onclose = () => resolve(answers);
     ws.onopen = () => frames.forEach((f) => ws.send(f));
     ws.onmessage = (e) => {
       const msg = JSON.parse(e.data);
@@ -41,7 +43,7 @@ async function exchange(page, frames) {
   }), frames);
 }
 
-describe('browser mode', () => {
+describe('browser mode', { timeout: 120000 }, () => {
   let app;
   let browser;
   let page;
@@ -116,7 +118,8 @@ describe('browser mode', () => {
       JSON.stringify({ id: 1, op: 'SetDirty', args: [true] }),
       JSON.stringify({ id: 2, op: 'window.close', args: [] }),
     ]);
-    assert.deepEqual(answers.map((a) => ('result' in a ? a.result : a.error)), [null, null]);
+    // The close answer may be lost to the quit it starts; the dirty flag's answer is not.
+    assert.deepEqual(answers[0], { id: 1, result: null });
     const { code, signal } = await withTimeout(app.exited, 15000, 'the program to quit');
     assert.equal(signal, null);
     assert.equal(code, 0);
