@@ -1,0 +1,55 @@
+// The page's one shared state object and its publish/subscribe hub: views read the state and
+// talk to each other through topics, never through each other's internals.
+
+import type { Env, Settings, Status } from './types';
+
+export interface GitIndex {
+  status: Status;
+  files: Map<string, string>; // lower-cased absolute path -> decoration class
+  dirs: Set<string>; // lower-cased folders holding changed files
+}
+
+export interface Workbench {
+  folders: string[];
+  folder: string;
+  env: Env;
+  settings: Settings | null;
+  paths: { settings: string; snippets: string };
+  recent: string[];
+  distros: string[];
+  git: GitIndex | null;
+}
+
+export const workbench: Workbench = {
+  folders: [],
+  folder: '',
+  env: { kind: 'windows', distro: '' },
+  settings: null,
+  paths: { settings: '', snippets: '' },
+  recent: [],
+  distros: [],
+  git: null,
+};
+
+type Handler = (...args: any[]) => void;
+const topics = new Map<string, Handler[]>();
+
+/** Handlers run synchronously, in subscription order, with the published arguments. */
+export function subscribe(topic: string, handler: Handler): void {
+  const list = topics.get(topic);
+  if (list) list.push(handler);
+  else topics.set(topic, [handler]);
+}
+
+export function publish(topic: string, ...args: unknown[]): void {
+  for (const handler of topics.get(topic) ?? []) handler(...args);
+}
+
+/** The version-control class for a path ("" when none): files by path, folders holding changes. */
+export function gitDecoration(path: string, isFolder = false): string {
+  const git = workbench.git;
+  if (!git) return '';
+  const key = path.toLowerCase();
+  if (isFolder) return git.dirs.has(key) ? 'git-dir' : '';
+  return git.files.get(key) ?? '';
+}
