@@ -1,0 +1,301 @@
+#include "db/store.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <system_error>
+
+#include "base/json.hpp"
+#include "base/text.hpp"
+#include "db/base64.hpp"
+#include "db/json_file.hpp"
+#include "db/text_fold.hpp"
+#include "platform/random.hpp"
+#include "platform/secret.hpp"
+
+namespace tv::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kFileName = "connections.json";
+
+// One connection as the file holds it: the page's fields plus the protected password.
+struct Stored : Conn {
+  std::string secret;
+  static constexpr auto jsonFields() {
+    return std::tuple_cat(Conn::jsonFields(),
+                          std::tuple{json::field("secret", &Stored::secret, json::Omit::empty)});
+  }
+};
+
+struct FileData {
+  std::vector<Stored> connections;
+  std::map<std::string, std::string> files;
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("connections", &FileData::connections),
+                      json::field("files", &FileData::files, json::Omit::empty)};
+  }
+};
+
+Conn publicView(const Stored& s) {
+  Conn c = s;
+  c.hasPassword = !s.secret.empty();
+  return c;
+}
+
+std::string systemError(int err) {
+  return std::generic_category().message(err);
+}
+
+Result<FileData> load(const fs::path& dir) {
+  const fs::path path = dir / kFileName;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (errno == ENOENT) return FileData{};
+    return fail("open " + path.string() + ": " + systemError(errno));
+  }
+  std::string text;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    text.append(buf, n);
+  const bool bad = std::ferror(f);
+  std::fclose(f);
+  if (bad) return fail("read " + path.string() + ": " + systemError(EIO));
+  auto value = json::parse(text);
+  if (!value) return fail(value.error().wrap(kFileName));
+  FileData data;
+  if (auto st = json::decodeInto(data, *value); !st) return fail(st.error().wrap(kFileName));
+  return data;
+}
+
+Status save(const fs::path& dir, const FileData& data) {
+  const std::string text = indentedJson(json::encode(data));
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail("mkdir " + dir.string() + ": " + ec.message());
+  const fs::path path = dir / kFileName;
+  fs::path tmp = path;
+  tmp += ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return fail("open " + tmp.string() + ": " + systemError(errno));
+  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, ec);
+  bool ok = !ec && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) {
+    fs::remove(tmp, ec);
+    return fail("write " + tmp.string() + ": " + systemError(errno ? errno : EIO));
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) return fail("rename " + tmp.string() + ": " + ec.message());
+  return {};
+}
+
+Result<std::string> newId() {
+  auto bytes = TV_TRY(platform::randomBytes(8));
+  std::string id;
+  for (unsigned char c : bytes) {
+    id += "0123456789abcdef"[c >> 4];
+    id += "0123456789abcdef"[c & 15];
+  }
+  return id;
+}
+
+Error missing(std::string_view id) {
+  return Error("la conexión " + quote(id) + " no existe", Errc::not_found);
+}
+
+Result<std::string> hide(const fs::path& keyDir, std::string_view password) {
+  if (password.empty()) return std::string();
+  auto sealed = platform::protectSecret(keyDir, password);
+  if (!sealed) return fail(sealed.error().wrap("no se pudo cifrar la contraseña"));
+  return base64Encode(*sealed);
+}
+
+Result<std::string> reveal(const fs::path& keyDir, std::string_view secret) {
+  if (secret.empty()) return std::string();
+  constexpr std::string_view context =
+      "no se pudo descifrar la contraseña guardada (vuelve a escribirla)";
+  auto bytes = base64Decode(secret);
+  if (!bytes) return fail(Error("illegal base64 data").wrap(context));
+  auto clear = platform::revealSecret(keyDir, *bytes);
+  if (!clear) return fail(clear.error().wrap(context));
+  return clear;
+}
+
+constexpr std::string_view kForbidden = "<>:\"/\\|?*";
+
+bool isDeviceName(std::string_view stem) {
+  static constexpr std::string_view kNames[] = {"CON", "PRN", "AUX", "NUL"};
+  auto upper = [](std::string_view s) {
+    std::string u(s);
+    for (auto& ch : u)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    return u;
+  };
+  while (!stem.empty() && stem.back() == ' ')
+    stem.remove_suffix(1);
+  const std::string u = upper(stem);
+  for (auto n : kNames)
+    if (u == n) return true;
+  return u.size() == 4 && (u.starts_with("COM") || u.starts_with("LPT")) && u[3] >= '1' &&
+         u[3] <= '9';
+}
+
+}  // namespace
+
+std::string consoleBaseName(std::string_view name) {
+  std::string out;
+  bool inRun = false;
+  for (char ch : name) {
+    const bool bad = static_cast<unsigned char>(ch) < 32 || kForbidden.find(ch) != kForbidden.npos;
+    if (bad) {
+      if (!inRun) out += '_';
+      inRun = true;
+      continue;
+    }
+    inRun = false;
+    out += ch;
+  }
+  const auto b = out.find_first_not_of(" .");
+  if (b == std::string::npos) return "console";
+  out = out.substr(b, out.find_last_not_of(" .") - b + 1);
+  // Windows opens the device instead of a file for CON, NUL, COM1... whatever the extension.
+  const auto dot = out.find('.');
+  if (isDeviceName(std::string_view(out).substr(0, dot)))
+    out.insert(dot == out.npos ? out.size() : dot, "_");
+  return out;
+}
+
+Store::Store(fs::path configDir) : dir_(std::move(configDir)) {}
+
+fs::path Store::ConsolesDir() const {
+  return dir_ / "consoles";
+}
+
+Result<std::vector<Conn>> Store::List() {
+  std::lock_guard lock(mu_);
+  auto data = TV_TRY(load(dir_));
+  std::vector<Conn> out;
+  out.reserve(data.connections.size());
+  for (const auto& s : data.connections)
+    out.push_back(publicView(s));
+  std::stable_sort(out.begin(), out.end(), [](const Conn& a, const Conn& b) {
+    return foldCase(a.name) < foldCase(b.name);
+  });
+  return out;
+}
+
+Result<Revealed> Store::Get(std::string_view id) {
+  std::lock_guard lock(mu_);
+  auto data = TV_TRY(load(dir_));
+  for (const auto& s : data.connections) {
+    if (s.id != id) continue;
+    auto password = TV_TRY(reveal(dir_, s.secret));
+    return Revealed{publicView(s), std::move(password)};
+  }
+  return fail(missing(id));
+}
+
+Result<Conn> Store::Save(const Conn& c, std::string_view password, bool keep) {
+  TV_TRY(validate(c));
+  std::lock_guard lock(mu_);
+  auto data = TV_TRY(load(dir_));
+  Stored* existing = nullptr;
+  if (!c.id.empty())
+    for (auto& s : data.connections)
+      if (s.id == c.id) existing = &s;
+  Stored rec;
+  static_cast<Conn&>(rec) = c;
+  if (existing && keep)
+    rec.secret = existing->secret;
+  else
+    rec.secret = TV_TRY(hide(dir_, password));
+  if (existing) {
+    *existing = rec;
+  } else {
+    rec.id = TV_TRY(newId());
+    data.connections.push_back(rec);
+  }
+  TV_TRY(save(dir_, data));
+  return publicView(rec);
+}
+
+Status Store::SetView(std::string_view id, std::string_view group,
+                      std::vector<std::string> schemas) {
+  std::lock_guard lock(mu_);
+  auto data = TV_TRY(load(dir_));
+  auto it = std::find_if(data.connections.begin(), data.connections.end(),
+                         [&](const Stored& s) { return s.id == id; });
+  if (it == data.connections.end()) return fail(missing(id));
+  it->group = std::string(trimSpace(group));
+  it->schemas = std::move(schemas);
+  return save(dir_, data);
+}
+
+Status Store::Delete(std::string_view id) {
+  std::lock_guard lock(mu_);
+  auto data = TV_TRY(load(dir_));
+  std::erase_if(data.connections, [&](const Stored& s) { return s.id == id; });
+  std::erase_if(data.files, [&](const auto& kv) { return kv.second == id; });
+  return save(dir_, data);
+}
+
+std::string Store::FileConn(std::string_view path) {
+  std::lock_guard lock(mu_);
+  auto data = load(dir_);
+  if (!data) return {};
+  auto it = data->files.find(foldCase(path));
+  return it == data->files.end() ? std::string() : it->second;
+}
+
+Status Store::SetFileConn(std::string_view path, std::string_view id) {
+  std::lock_guard lock(mu_);
+  auto data = TV_TRY(load(dir_));
+  if (id.empty())
+    data.files.erase(foldCase(path));
+  else
+    data.files[foldCase(path)] = std::string(id);
+  return save(dir_, data);
+}
+
+Result<std::string> Store::Console(std::string_view id) {
+  auto conn = TV_TRY(Get(id)).conn;
+  std::map<std::string, std::string> files;
+  {
+    std::lock_guard lock(mu_);
+    files = TV_TRY(load(dir_)).files;
+  }
+  const fs::path dir = ConsolesDir();
+  std::vector<fs::path> existing;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    existing.push_back(it->path());
+  std::sort(existing.begin(), existing.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+  for (const auto& p : existing) {
+    auto it = files.find(foldCase(p.string()));
+    if (it != files.end() && it->second == id) return p.string();
+  }
+
+  fs::create_directories(dir, ec);
+  if (ec) return fail("mkdir " + dir.string() + ": " + ec.message());
+  const std::string base = consoleBaseName(conn.name);
+  fs::path path = dir / (base + ".sql");
+  for (int n = 2; fs::exists(path, ec); ++n)
+    path = dir / (base + " (" + std::to_string(n) + ").sql");
+  std::FILE* f = std::fopen(path.c_str(), "wx");
+  if (!f) return fail("create " + path.string() + ": " + systemError(errno));
+  const std::string text =
+      "-- Consola de " + conn.name +
+      "\n-- Ctrl+Enter ejecuta la sentencia bajo el cursor o la selección.\n\n";
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) return fail("write " + path.string() + ": " + systemError(EIO));
+  TV_TRY(SetFileConn(path.string(), id));
+  return path.string();
+}
+
+}  // namespace tv::db
