@@ -1,0 +1,436 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "base/text.hpp"
+#include "platform/process.hpp"
+
+extern char** environ;
+
+namespace tv::platform {
+namespace {
+
+Errc errcOf(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return Errc::not_found;
+    case EACCES:
+    case EPERM:
+      return Errc::permission_denied;
+    default:
+      return Errc::other;
+  }
+}
+
+Error systemError(std::string context, int err) {
+  return Error(std::move(context) + ": " + std::strerror(err), errcOf(err));
+}
+
+// An owned descriptor for the spawning code; the public face of a descriptor is Pipe.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A close-on-exec pipe whose descriptors are all above the standard three, so that moving an
+// end onto 0, 1 or 2 in the child always clears close-on-exec.
+Result<std::pair<Fd, Fd>> makePipe() {
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0) return fail(systemError("pipe", errno));
+  Fd ends[2] = {Fd(p[0]), Fd(p[1])};
+  for (auto& e : ends) {
+    if (e.get() > 2) continue;
+    int moved = ::fcntl(e.get(), F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return fail(systemError("pipe", errno));
+    e = Fd(moved);
+  }
+  return std::pair{std::move(ends[0]), std::move(ends[1])};
+}
+
+std::string_view envName(std::string_view entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+// This process's environment with the extra entries applied; a later entry for a name
+// replaces an earlier one.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e)
+    out.emplace_back(*e);
+  for (const auto& entry : extra) {
+    std::erase_if(out, [&](const std::string& have) { return envName(have) == envName(entry); });
+    out.push_back(entry);
+  }
+  return out;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings)
+    out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// A write to a pipe whose reader has gone must fail with EPIPE, not end this process.
+void ignoreSigpipe() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+ExitStatus decodeWait(int st) {
+  ExitStatus s;
+  if (WIFEXITED(st)) s.code = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) s.signal = WTERMSIG(st);
+  return s;
+}
+
+// RAII for the two spawn attribute objects.
+struct SpawnSetup {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    ::posix_spawnattr_init(&attr);
+    ::posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+std::string ExitStatus::text() const {
+  if (signal == 0) return "exit status " + std::to_string(code);
+  const char* name = ::sigdescr_np(signal);
+  std::string s = name ? name : "signal " + std::to_string(signal);
+  for (auto& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "signal: " + s;
+}
+
+// ---- Pipe ---------------------------------------------------------------------------------
+
+Pipe& Pipe::operator=(Pipe&& o) noexcept {
+  if (this != &o) {
+    close();
+    native_ = std::exchange(o.native_, -1);
+  }
+  return *this;
+}
+
+void Pipe::close() {
+  if (native_ != -1) ::close(static_cast<int>(native_));
+  native_ = -1;
+}
+
+Result<std::size_t> Pipe::read(std::span<char> buffer) {
+  if (!isOpen()) return fail("read from a closed pipe");
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(native_), buffer.data(), buffer.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return fail(systemError("read", errno));
+  }
+}
+
+Status Pipe::write(std::string_view bytes) {
+  if (!isOpen()) return fail("write to a closed pipe");
+  while (!bytes.empty()) {
+    ssize_t n = ::write(static_cast<int>(native_), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(systemError("write", errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// ---- Process ------------------------------------------------------------------------------
+
+struct Process::Impl {
+  pid_t pid = -1;
+  Pipe in, out, err;
+
+  mutable std::mutex mu;
+  std::optional<ExitStatus> status;  // set once the child is reaped
+  std::optional<Error> interrupted;
+
+  // Destroyed first (see ~Impl): once it is gone no kill can race with reaping.
+  Context::Registration onCancel;
+
+  // Kills the group while its id is still reserved: the leader is not reaped yet.
+  void killGroupLocked() {
+    if (!status) ::killpg(pid, SIGKILL);
+  }
+
+  ~Impl() {
+    onCancel = {};
+    if (pid <= 0 || status) return;
+    int st = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid, &st, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r != 0) return;  // already ended (or not ours any more)
+    ::killpg(pid, SIGKILL);
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+  }
+};
+
+Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
+Process::~Process() = default;
+
+long Process::pid() const {
+  return impl_->pid;
+}
+Pipe& Process::input() {
+  return impl_->in;
+}
+Pipe& Process::output() {
+  return impl_->out;
+}
+Pipe& Process::errors() {
+  return impl_->err;
+}
+
+std::optional<Error> Process::interrupted() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->interrupted;
+}
+
+void Process::kill() {
+  std::lock_guard lock(impl_->mu);
+  impl_->killGroupLocked();
+}
+
+Result<ExitStatus> Process::wait() {
+  Impl& m = *impl_;
+  {
+    std::lock_guard lock(m.mu);
+    if (m.status) return *m.status;
+  }
+  // Wait without reaping, so the group id stays reserved for the kill below.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(m.pid), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno == EINTR) continue;
+    std::lock_guard lock(m.mu);
+    if (m.status) return *m.status;  // another thread reaped it meanwhile
+    return fail(systemError("wait", errno));
+  }
+  std::lock_guard lock(m.mu);
+  if (m.status) return *m.status;
+  if (m.interrupted) ::killpg(m.pid, SIGKILL);  // grandchildren that outlived the leader
+  int st = 0;
+  while (::waitpid(m.pid, &st, 0) < 0) {
+    if (errno != EINTR) return fail(systemError("wait", errno));
+  }
+  m.status = decodeWait(st);
+  return *m.status;
+}
+
+Result<std::string> findProgram(std::string_view name) {
+  if (name.empty()) return fail("no program given", Errc::invalid_argument);
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "";
+  while (!dirs.empty()) {
+    const auto colon = dirs.find(':');
+    std::string_view dir = dirs.substr(0, colon);
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    // Empty and relative entries name the current folder: never searched.
+    if (dir.empty() || dir.front() != '/') continue;
+    std::string candidate = std::string(dir) + "/" + std::string(name);
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return fail("program " + quote(name) + " not found in PATH", Errc::not_found);
+}
+
+Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
+  TV_TRY(ctx.check());
+  ignoreSigpipe();
+  const std::string path = TV_TRY(findProgram(spec.program));
+  if (!spec.dir.empty()) {
+    struct stat st {};
+    if (::stat(spec.dir.c_str(), &st) != 0) return fail(systemError("chdir " + spec.dir, errno));
+    if (!S_ISDIR(st.st_mode)) return fail(systemError("chdir " + spec.dir, ENOTDIR));
+  }
+
+  auto impl = std::make_unique<Impl>();
+  SpawnSetup setup;
+  // Each child leads a new process group, so one killpg reaches everything it starts.
+  ::posix_spawnattr_setflags(
+      &setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  ::posix_spawnattr_setpgroup(&setup.attr, 0);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  ::posix_spawnattr_setsigmask(&setup.attr, &none);
+  ::posix_spawnattr_setsigdefault(&setup.attr, &all);
+
+  std::vector<Fd> childEnds;  // closed here once the child has its copies
+  auto connect = [&](Stdio how, int target, Pipe& mine) -> Status {
+    switch (how) {
+      case Stdio::null:
+        ::posix_spawn_file_actions_addopen(&setup.actions, target, "/dev/null",
+                                           target == 0 ? O_RDONLY : O_WRONLY, 0);
+        return {};
+      case Stdio::merge:
+        ::posix_spawn_file_actions_adddup2(&setup.actions, 1, target);
+        return {};
+      case Stdio::pipe: {
+        auto [r, w] = TV_TRY(makePipe());
+        Fd& theirs = target == 0 ? r : w;
+        ::posix_spawn_file_actions_adddup2(&setup.actions, theirs.get(), target);
+        mine = Pipe(target == 0 ? w.release() : r.release());
+        childEnds.push_back(std::move(theirs));
+        return {};
+      }
+    }
+    return {};
+  };
+  if (spec.in == Stdio::merge)
+    return fail("standard input cannot be merged", Errc::invalid_argument);
+  TV_TRY(connect(spec.in, 0, impl->in));
+  TV_TRY(connect(spec.out == Stdio::merge ? Stdio::null : spec.out, 1, impl->out));
+  TV_TRY(connect(spec.err, 2, impl->err));
+  if (!spec.dir.empty()) ::posix_spawn_file_actions_addchdir_np(&setup.actions, spec.dir.c_str());
+  // Descriptors some library opened without close-on-exec stay here as well.
+  ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+
+  std::vector<std::string> args{spec.program};
+  args.insert(args.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> env = childEnvironment(spec.env);
+  auto argv = pointers(args);
+  auto envp = pointers(env);
+
+  pid_t pid = 0;
+  const int rc =
+      ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
+  if (rc != 0) return fail(systemError("start " + quote(spec.program), rc));
+  impl->pid = pid;
+  childEnds.clear();
+
+  Impl* self = impl.get();
+  impl->onCancel = ctx.onDone([self, ctx] {
+    std::lock_guard lock(self->mu);
+    if (self->status) return;
+    if (!self->interrupted) self->interrupted = ctx.check().error();
+    self->killGroupLocked();
+  });
+  return Process(std::move(impl));
+}
+
+// ---- run ----------------------------------------------------------------------------------
+
+Result<Completed> run(const ProcessSpec& spec, const Context& ctx, std::string_view input) {
+  // Wakes the loop below when the context ends; declared before the registration that uses it.
+  auto [wakeRead, wakeWrite] = TV_TRY(makePipe());
+  Process p = TV_TRY(Process::start(spec, ctx));
+  const int wakeFd = wakeWrite.get();
+  auto wake = ctx.onDone([wakeFd] {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd, &b, 1);
+  });
+
+  Completed c;
+  Pipe& in = p.input();
+  if (in.isOpen()) {
+    ::fcntl(static_cast<int>(in.native()), F_SETFL, O_NONBLOCK);
+    if (input.empty()) in.close();
+  }
+  // After a kill, the output ends as soon as the tree is gone; a process that escaped the
+  // group and holds a pipe open must not keep this call waiting for ever.
+  std::optional<std::chrono::steady_clock::time_point> giveUpAt;
+  char buf[64 * 1024];
+  for (;;) {
+    Pipe* readers[2] = {&p.output(), &p.errors()};
+    std::string* sinks[2] = {&c.out, &c.err};
+    if (!readers[0]->isOpen() && !readers[1]->isOpen()) break;
+    pollfd fds[4];
+    nfds_t n = 0;
+    for (auto* r : readers)
+      if (r->isOpen()) fds[n++] = {static_cast<int>(r->native()), POLLIN, 0};
+    if (in.isOpen()) fds[n++] = {static_cast<int>(in.native()), POLLOUT, 0};
+    if (!giveUpAt) fds[n++] = {wakeRead.get(), POLLIN, 0};
+    int timeout = -1;
+    if (giveUpAt) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *giveUpAt - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      timeout = static_cast<int>(left.count());
+    }
+    if (::poll(fds, n, timeout) < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError("poll", errno));
+    }
+    for (nfds_t i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == wakeRead.get()) {
+        giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        in.close();
+        continue;
+      }
+      if (in.isOpen() && fds[i].fd == in.native()) {
+        ssize_t w = ::write(fds[i].fd, input.data(), input.size());
+        if (w > 0) input.remove_prefix(static_cast<std::size_t>(w));
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) in.close();
+        continue;
+      }
+      for (int k = 0; k < 2; ++k) {
+        if (!readers[k]->isOpen() || fds[i].fd != readers[k]->native()) continue;
+        auto got = readers[k]->read(buf);
+        if (!got || *got == 0) {
+          readers[k]->close();
+        } else {
+          sinks[k]->append(buf, *got);
+        }
+      }
+    }
+  }
+  in.close();
+  p.output().close();
+  p.errors().close();
+  c.status = TV_TRY(p.wait());
+  c.interrupted = p.interrupted();
+  return c;
+}
+
+}  // namespace tv::platform
