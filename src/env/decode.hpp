@@ -1,0 +1,16 @@
+#pragma once
+// Output of Windows tools: wsl.exe writes UTF-16 little-endian, most others UTF-8.
+#include <string>
+#include <string_view>
+
+namespace tv::env {
+
+// UTF-8 text of a tool's output. Bytes that are more than a quarter zeros are read as UTF-16
+// little-endian (a leading byte order mark dropped, an odd last byte ignored, an unpaired
+// surrogate replaced by U+FFFD); anything else is taken as it is. Carriage returns go.
+std::string decodeText(std::string_view bytes);
+
+// `s` without leading and trailing white space.
+std::string_view trimSpace(std::string_view s);
+
+}  // namespace tv::env
