@@ -19,6 +19,8 @@ bool App::beforeClose(ShellContext& ctx) {
 }
 
 void App::shutdown(ShellContext&) {
+  // Calls still waiting on a child process (WSL queries, ...) end now, with their trees.
+  root_.cancel();
   // Components stop here in order as they are added: runner, language servers, terminals,
   // database sessions.
 }

@@ -3,8 +3,11 @@
 // operations and follows the window's lifecycle (startup, beforeClose, shutdown).
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/shell_context.hpp"
+#include "base/context.hpp"
+#include "base/env_record.hpp"
 
 namespace tv::app {
 
@@ -28,8 +31,16 @@ class App {
   void SetDirty(bool dirty);
   void Quit();
 
+  // ---- environments: WSL distributions and paths ----
+  Result<std::vector<std::string>> ListDistros();
+  Result<std::string> WSLHome(const std::string& distro);
+  std::string WSLPath(const std::string& distro, const std::string& linuxPath) const;
+  Env EffectiveEnv(const std::string& path, const Env& env) const;
+
  private:
   ShellContext* ctx_ = nullptr;  // written once by startup, before the page can call
+  // Ended at shutdown; every time-limited call derives its context from it.
+  Context root_ = Context().withCancel();
 
   std::mutex closeMu_;
   bool dirty_ = false;

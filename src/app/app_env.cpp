@@ -1,0 +1,33 @@
+// Bound operations of the execution environments: WSL distributions, homes and paths.
+#include <chrono>
+
+#include "app/app.hpp"
+#include "env/exec.hpp"
+#include "env/wslpath.hpp"
+
+namespace tv::app {
+namespace {
+
+// wsl.exe can take a while to start the WSL service; past these the call gives up.
+constexpr auto kListDistrosLimit = std::chrono::seconds(10);
+constexpr auto kWSLHomeLimit = std::chrono::seconds(15);
+
+}  // namespace
+
+Result<std::vector<std::string>> App::ListDistros() {
+  return env::ListDistros(root_.withTimeout(kListDistrosLimit));
+}
+
+Result<std::string> App::WSLHome(const std::string& distro) {
+  return env::Home(Env{"wsl", distro}, root_.withTimeout(kWSLHomeLimit));
+}
+
+std::string App::WSLPath(const std::string& distro, const std::string& linuxPath) const {
+  return env::UNCPath(distro, linuxPath);
+}
+
+Env App::EffectiveEnv(const std::string& path, const Env& env) const {
+  return env::effective(path, env);
+}
+
+}  // namespace tv::app
