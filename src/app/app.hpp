@@ -1,6 +1,8 @@
 #pragma once
 // The application object: it owns the long-lived components, answers the page's bound
 // operations and follows the window's lifecycle (startup, beforeClose, shutdown).
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "app/shell_context.hpp"
 #include "base/context.hpp"
 #include "base/env_record.hpp"
+#include "db/manager.hpp"
+#include "db/store.hpp"
 
 namespace tv::app {
 
@@ -37,10 +41,39 @@ class App {
   std::string WSLPath(const std::string& distro, const std::string& linuxPath) const;
   Env EffectiveEnv(const std::string& path, const Env& env) const;
 
+  // ---- database client: stored connections, sessions, queries, row changes ----
+  // Opens the connection store in the configuration folder, with its session manager.
+  void openDatabase(const std::filesystem::path& configDir);
+  Result<std::vector<db::Conn>> DBConnections();
+  Result<db::Conn> DBSaveConnection(const db::Conn& conn, const std::string& password, bool keep);
+  Status DBSetConnectionView(const std::string& id, const std::string& group,
+                             const std::vector<std::string>& schemas);
+  Status DBDeleteConnection(const std::string& id);
+  Result<std::string> DBConsole(const std::string& id);
+  std::string DBFileConnection(const std::string& path);
+  Status DBSetFileConnection(const std::string& path, const std::string& id);
+  Status DBTest(const db::Conn& conn, const std::string& password, bool useStored);
+  Status DBConnect(const std::string& id);
+  void DBDisconnect(const std::string& id);
+  std::vector<std::string> DBConnected();
+  Result<db::Schemas> DBSchemas(const std::string& id);
+  Result<std::vector<db::Table>> DBTables(const std::string& id, const std::string& schema);
+  Result<std::vector<db::Column>> DBColumns(const std::string& id, const std::string& schema,
+                                            const std::string& table);
+  Result<db::QueryResult> DBQuery(const std::string& id, const std::string& sql,
+                                  std::int64_t limit);
+  bool DBCancel(const std::string& id);
+  Status DBApplyChanges(const std::string& id, const std::string& schema, const std::string& table,
+                        const std::vector<db::RowChange>& changes);
+
  private:
   ShellContext* ctx_ = nullptr;  // written once by startup, before the page can call
   // Ended at shutdown; every time-limited call derives its context from it.
   Context root_ = Context().withCancel();
+
+  // Database client; the manager refers to the store, so it is declared after it.
+  std::unique_ptr<db::Store> dbStore_;
+  std::unique_ptr<db::Manager> dbManager_;
 
   std::mutex closeMu_;
   bool dirty_ = false;

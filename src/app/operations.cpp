@@ -13,6 +13,24 @@ Catalogue makeCatalogue(App& app) {
   c.add("WSLHome", app, &App::WSLHome);
   c.add("WSLPath", app, &App::WSLPath);
   c.add("EffectiveEnv", app, &App::EffectiveEnv);
+  // Database client
+  c.add("DBConnections", app, &App::DBConnections);
+  c.add("DBSaveConnection", app, &App::DBSaveConnection);
+  c.add("DBSetConnectionView", app, &App::DBSetConnectionView);
+  c.add("DBDeleteConnection", app, &App::DBDeleteConnection);
+  c.add("DBConsole", app, &App::DBConsole);
+  c.add("DBFileConnection", app, &App::DBFileConnection);
+  c.add("DBSetFileConnection", app, &App::DBSetFileConnection);
+  c.add("DBTest", app, &App::DBTest);
+  c.add("DBConnect", app, &App::DBConnect);
+  c.add("DBDisconnect", app, &App::DBDisconnect);
+  c.add("DBConnected", app, &App::DBConnected);
+  c.add("DBSchemas", app, &App::DBSchemas);
+  c.add("DBTables", app, &App::DBTables);
+  c.add("DBColumns", app, &App::DBColumns);
+  c.add("DBQuery", app, &App::DBQuery);
+  c.add("DBCancel", app, &App::DBCancel);
+  c.add("DBApplyChanges", app, &App::DBApplyChanges);
   return c;
 }
 

@@ -1,16 +1,10 @@
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <thread>
 
 #include "base/text.hpp"
 #include "platform/open_url.hpp"
-
-extern char** environ;
+#include "platform/process.hpp"
 
 namespace tv::platform {
 
@@ -27,17 +21,14 @@ bool isExternalUrl(std::string_view url) {
 Status openExternal(std::string_view url) {
   if (!isExternalUrl(url))
     return fail("refusing to open " + quote(url) + ": not a web or mail address");
-  std::string arg(url);
-  char prog[] = "xdg-open";
-  char* argv[] = {prog, arg.data(), nullptr};
-  pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ);
-  if (rc != 0) return fail(std::string("xdg-open: ") + std::strerror(rc));
-  std::thread([pid] {
-    int st = 0;
-    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  ProcessSpec spec;
+  spec.program = "xdg-open";
+  spec.args = {std::string(url)};
+  spec.out = Stdio::null;
+  spec.err = Stdio::null;
+  auto child = TV_TRY(Process::start(spec));
+  // The desktop's opener may linger while it hands the address over; reap it aside.
+  std::thread([c = std::move(child)]() mutable { (void)c.wait(); }).detach();
   return {};
 }
 
