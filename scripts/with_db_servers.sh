@@ -41,9 +41,9 @@ cleanup() {
   if [ -f "$my_dir/mariadbd.pid" ]; then
     local pid
     pid=$(cat "$my_dir/mariadbd.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    # A throw-away server needs no orderly shutdown.
     kill -9 "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   fi
   rm -rf "$root"
   exit "$status"
