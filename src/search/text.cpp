@@ -1,0 +1,101 @@
+#include "search/text.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tv::search {
+namespace {
+
+constexpr std::size_t kPreviewBefore = 40;
+constexpr std::size_t kPreviewMax = 200;
+
+bool isContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence at text[i], or 0 when the byte starts none.
+std::size_t sequenceLength(std::string_view text, std::size_t i) {
+  auto c = static_cast<unsigned char>(text[i]);
+  std::size_t n;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF)
+    n = 2;
+  else if (c >= 0xE0 && c <= 0xEF)
+    n = 3;
+  else if (c >= 0xF0 && c <= 0xF4)
+    n = 4;
+  else
+    return 0;
+  if (i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if (!isContinuation(static_cast<unsigned char>(text[i + k]))) return 0;
+  auto c1 = static_cast<unsigned char>(text[i + 1]);
+  if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
+  if (c == 0xED && c1 > 0x9F) return 0;  // surrogate
+  if (c == 0xF0 && c1 < 0x90) return 0;  // overlong
+  if (c == 0xF4 && c1 > 0x8F) return 0;  // above U+10FFFF
+  return n;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::optional<std::string> readText(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  if (!f) return std::nullopt;
+  // Read one byte past the limit to see whether the file is larger without a separate stat.
+  std::string data;
+  data.resize(kMaxFileBytes + 1);
+  std::size_t got = 0;
+  while (got < data.size()) {
+    std::size_t n = std::fread(data.data() + got, 1, data.size() - got, f.get());
+    if (n == 0) break;
+    got += n;
+  }
+  if (std::ferror(f.get()) || got > kMaxFileBytes) return std::nullopt;
+  data.resize(got);
+  if (std::memchr(data.data(), 0, std::min(got, kBinaryProbe)) != nullptr) return std::nullopt;
+  return data;
+}
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++units, ++i;
+      continue;
+    }
+    std::size_t n = sequenceLength(text, i);
+    if (n == 0) {
+      ++units, ++i;
+      continue;
+    }
+    units += n == 4 ? 2 : 1;
+    i += n;
+  }
+  return units;
+}
+
+Preview makePreview(std::string_view line, std::size_t matchStart) {
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+    ++start;
+  if (start > matchStart) start = matchStart;
+  if (matchStart > start + kPreviewBefore) {
+    start = matchStart - kPreviewBefore;
+    while (start < matchStart && isContinuation(static_cast<unsigned char>(line[start])))
+      ++start;
+  }
+  std::size_t end = std::min(line.size(), start + kPreviewMax);
+  while (end < line.size() && isContinuation(static_cast<unsigned char>(line[end])))
+    ++end;
+  return {std::string(line.substr(start, end - start)),
+          utf16Length(line.substr(start, matchStart - start))};
+}
+
+}  // namespace tv::search

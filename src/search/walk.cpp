@@ -1,0 +1,80 @@
+#include "search/walk.hpp"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "search/globs.hpp"
+
+namespace tv::search {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 14> kSkipped = {
+    ".git",   ".hg",   ".svn", ".idea", ".vscode", "node_modules", "vendor",
+    "target", "build", "dist", "bin",   "obj",     ".gradle",      "__pycache__"};
+
+struct Walk {
+  const Context& ctx;
+  Globs include;
+  Globs exclude;
+  std::size_t limit;
+  std::vector<std::string> out;
+
+  // False when the walk must stop (limit reached); the context is checked by the caller.
+  Status dir(const fs::path& folder, const std::string& rel) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return {};
+    struct Item {
+      std::string name;
+      fs::file_type type;
+    };
+    std::vector<Item> items;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      // The type from the directory listing itself: a link counts as a link, never followed.
+      std::error_code tec;
+      auto type = it->symlink_status(tec).type();
+      if (tec) continue;
+      items.push_back({it->path().filename().string(), type});
+    }
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.name < b.name; });
+    for (const auto& item : items) {
+      if (ctx.done()) return ctx.check();
+      if (limit > 0 && out.size() >= limit) return {};
+      std::string childRel = rel.empty() ? item.name : rel + "/" + item.name;
+      if (item.type == fs::file_type::directory) {
+        if (skippedByDefault(item.name) && !include.mentions(item.name)) continue;
+        if (exclude.match(childRel)) continue;
+        TV_TRY(dir(folder / item.name, childRel));
+      } else if (item.type == fs::file_type::regular) {
+        if (exclude.match(childRel)) continue;
+        if (!include.empty() && !include.match(childRel)) continue;
+        out.push_back((folder / item.name).string());
+      }
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
+bool skippedByDefault(std::string_view name) {
+  return std::find(kSkipped.begin(), kSkipped.end(), name) != kSkipped.end();
+}
+
+Result<std::vector<std::string>> files(const Context& ctx, const std::string& root,
+                                       std::string_view include, std::string_view exclude,
+                                       std::size_t limit) {
+  Walk w{ctx, Globs::parse(include), Globs::parse(exclude), limit, {}};
+  if (ctx.done()) return fail(ctx.check().error());
+  TV_TRY(w.dir(fs::path(root), ""));
+  if (limit > 0 && w.out.size() > limit) w.out.resize(limit);
+  return std::move(w.out);
+}
+
+}  // namespace tv::search

@@ -1,0 +1,58 @@
+#include "search/walk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "search/test_tree.hpp"
+
+namespace tv::search {
+namespace {
+
+std::vector<std::string> rels(const TestTree& t, const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths)
+    out.push_back(std::filesystem::relative(p, t.root).string());
+  return out;
+}
+
+TEST(Walk, LexicalOrderSkippedFoldersAndGlobs) {
+  TestTree t;
+  for (auto rel : {"b.go", "a/z.go", "a/b.txt", "node_modules/m.js", "src/gen/generated/x.go",
+                   "vendor/lib/v.go", ".git/config", "app.min.js"})
+    t.put(rel, "x");
+  std::filesystem::create_symlink(t.root / "b.go", t.root / "link.go");
+
+  struct Case {
+    const char* include;
+    const char* exclude;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", "", {"a/b.txt", "a/z.go", "app.min.js", "b.go", "src/gen/generated/x.go"}},
+      {"*.go", "generated", {"a/z.go", "b.go"}},
+      {"", "*.min.js, a", {"b.go", "src/gen/generated/x.go"}},
+      {"node_modules/**", "", {"node_modules/m.js"}},
+      {"**/vendor/lib/*.go", "", {"vendor/lib/v.go"}},
+  };
+  for (const auto& c : cases) {
+    auto got = files({}, t.path(), c.include, c.exclude);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(rels(t, *got), c.want) << c.include << " | " << c.exclude;
+  }
+}
+
+TEST(Walk, LimitCancellationAndMissingRoot) {
+  TestTree t;
+  for (int i = 0; i < 10; ++i)
+    t.put("f" + std::to_string(i), "x");
+  EXPECT_EQ(files({}, t.path(), "", "", 3)->size(), 3u);
+  Context ended = Context().withCancel();
+  ended.cancel();
+  EXPECT_TRUE(files(ended, t.path(), "", "").error().is(Errc::cancelled));
+  auto none = files({}, (t.root / "missing").string(), "", "");
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+}
+
+}  // namespace
+}  // namespace tv::search
