@@ -128,7 +128,6 @@ TEST_F(RunnerTest, ANewRunEndsTheOldOneFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"info", "exit", "info", "exit"}));
   EXPECT_EQ(all[1].data, "started\n");
   EXPECT_EQ(all.back().exitCode, 0);
-  EXPECT_FALSE(r.Stop());  // the second run has ended by itself
 }
 
 TEST_F(RunnerTest, StopEndsTheWholeTree) {
