@@ -1,29 +1,162 @@
 // The frame around the views: the title bar standing in for the window's own (the window has
-// none), the page-wide context-menu rule, and the answer to the back end's close request.
+// none), the side-bar views, the drag handles, the page-wide context-menu rule, workbench state
+// saving and the quit flow.
 
 import {
   Quit,
+  SaveState,
   onEvent,
   windowIsMaximised,
   windowMinimise,
   windowStartDrag,
   windowToggleMaximise,
 } from './bridge';
-import { codicon, query } from './dom';
+import { activeDocument, documents, isDirty, saveAllDocuments } from './documents';
+import { codicon } from './dom';
+import { editor, runEditorAction } from './editor';
+import { host } from './hosts';
+import { askChoice } from './modal';
+import { baseName, debounce, errorText } from './paths';
+import { pickIndentation, pickLanguage, toggleLineEnding } from './statusbar';
+import type { State } from './types';
+import { subscribe, workbench } from './workbench';
 
 export function setupShell(): void {
   setupTitleBar();
+  setupViews();
+  setupSash('sash-sidebar', (e) => {
+    const w = Math.max(160, Math.min(e.clientX - 44, window.innerWidth * 0.6));
+    document.documentElement.style.setProperty('--sidebar-w', `${w}px`);
+  });
+  setupSash('sash-panel', (e) => {
+    const h = Math.max(80, Math.min(window.innerHeight - e.clientY - 24, window.innerHeight * 0.8));
+    document.documentElement.style.setProperty('--panel-h', `${h}px`);
+  });
   suppressPageContextMenu();
-  onEvent('app:close-requested', requestQuit);
+  host('sb-lang').addEventListener('click', () => void pickLanguage());
+  host('sb-indent').addEventListener('click', () => void pickIndentation());
+  host('sb-eol').addEventListener('click', toggleLineEnding);
+  host('sb-pos').addEventListener('click', () => runEditorAction('editor.action.gotoLine'));
+  onEvent('app:close-requested', () => void requestQuit());
+  window.addEventListener('beforeunload', () => saveStateNow());
+  subscribe('active', () => saveStateSoon());
+  subscribe('tabs', () => saveStateSoon());
+  subscribe('show-view', (name: string) => showView(name));
+  subscribe('running', (running: boolean) => {
+    (host('tb-stop') as HTMLButtonElement).disabled = !running;
+    host('tb-run').classList.toggle('running', running);
+  });
 }
 
-/** Ends the program. Unsaved documents will be asked about here once documents exist. */
-export function requestQuit(): void {
-  logFailure(Quit(), 'Quit');
+// ---- side-bar views ------------------------------------------------------------------------
+
+export function showView(name: string): void {
+  host('sidebar').classList.remove('collapsed');
+  for (const b of document.querySelectorAll<HTMLElement>('#activitybar [data-view]')) {
+    b.classList.toggle('active', b.dataset.view === name);
+  }
+  for (const v of document.querySelectorAll<HTMLElement>('#sidebar > .view')) {
+    v.classList.toggle('active', v.id === `view-${name}`);
+  }
+  if (name === 'explorer') host('tree').focus();
+  if (name === 'database') host('db-tree').focus();
 }
+
+export function toggleView(name: string): void {
+  const current = document.querySelector<HTMLElement>('#activitybar [data-view].active')?.dataset.view;
+  if (current === name && !host('sidebar').classList.contains('collapsed')) {
+    host('sidebar').classList.add('collapsed');
+    editor?.focus();
+    return;
+  }
+  showView(name);
+}
+
+function setupViews(): void {
+  for (const b of document.querySelectorAll<HTMLElement>('#activitybar [data-view]')) {
+    b.addEventListener('click', () => toggleView(b.dataset.view!));
+  }
+}
+
+function setupSash(id: string, follow: (e: MouseEvent) => void): void {
+  const sash = host(id);
+  sash.addEventListener('mousedown', (start) => {
+    start.preventDefault();
+    sash.classList.add('dragging');
+    const move = (e: MouseEvent) => follow(e);
+    const up = () => {
+      sash.classList.remove('dragging');
+      window.removeEventListener('mousemove', move);
+      window.removeEventListener('mouseup', up);
+    };
+    window.addEventListener('mousemove', move);
+    window.addEventListener('mouseup', up);
+  });
+}
+
+// ---- workbench state -----------------------------------------------------------------------
+
+export function stateRecord(): State {
+  const active = activeDocument();
+  return {
+    folders: [...workbench.folders],
+    activeFolder: workbench.folder,
+    folder: workbench.folder,
+    env: { ...workbench.env },
+    openFiles: documents.filter((d) => !d.virtual || d.image).map((d) => d.path),
+    active: active && !active.virtual ? active.path : '',
+    recent: [...workbench.recent],
+  };
+}
+
+export function saveStateNow(): void {
+  SaveState(stateRecord()).catch((err) => console.warn('SaveState:', errorText(err)));
+}
+
+export const saveStateSoon = debounce(saveStateNow, 500);
+
+// ---- quitting ------------------------------------------------------------------------------
+
+let quitting: Promise<void> | null = null;
+
+/** Asks about unsaved files, saves the workbench state and ends the program. */
+export function requestQuit(): Promise<void> {
+  // A second request while the first dialog is open queues behind it.
+  const previous = quitting ?? Promise.resolve();
+  const next = previous.then(quitOnce);
+  quitting = next.finally(() => {
+    if (quitting === next) quitting = null;
+  });
+  return next;
+}
+
+async function quitOnce(): Promise<void> {
+  const modified = documents.filter((d) => !d.virtual && isDirty(d));
+  if (modified.length) {
+    const answer = await askChoice(
+      'Salir de talvoro',
+      `Hay ${modified.length} archivo(s) sin guardar:\n${modified.map((d) => `• ${baseName(d.path)}`).join('\n')}`,
+      [
+        { id: 'save', label: 'Guardar y salir', primary: true },
+        { id: 'discard', label: 'Salir sin guardar' },
+        { id: 'cancel', label: 'Cancelar' },
+      ],
+    );
+    if (answer === 'save') {
+      await saveAllDocuments(false);
+      if (documents.some((d) => !d.virtual && isDirty(d))) return;
+    } else if (answer !== 'discard') {
+      return;
+    }
+  }
+  saveStateNow();
+  await Quit().catch((err) => console.warn('Quit:', errorText(err)));
+}
+
+// ---- title bar -----------------------------------------------------------------------------
 
 function setupTitleBar(): void {
-  const bar = query('#titlebar')!;
+  const bar = host('titlebar');
   // The press that begins a double click must not start a move: the window manager would
   // take the mouse and the page would never see the double click.
   bar.addEventListener('mousedown', (e) => {
@@ -34,11 +167,9 @@ function setupTitleBar(): void {
     if (insideControl(e.target)) return;
     logFailure(windowToggleMaximise(), 'window.toggleMaximise');
   });
-  query('#tb-min')!.addEventListener('click', () => logFailure(windowMinimise(), 'window.minimise'));
-  query('#tb-max')!.addEventListener('click', () =>
-    logFailure(windowToggleMaximise(), 'window.toggleMaximise'),
-  );
-  query('#tb-close')!.addEventListener('click', requestQuit);
+  host('tb-min').addEventListener('click', () => logFailure(windowMinimise(), 'window.minimise'));
+  host('tb-max').addEventListener('click', () => logFailure(windowToggleMaximise(), 'window.toggleMaximise'));
+  host('tb-close').addEventListener('click', () => void requestQuit());
   window.addEventListener('resize', () => void showMaximisedState());
   void showMaximisedState();
 }
@@ -59,7 +190,7 @@ async function showMaximisedState(): Promise<void> {
     // Without an answer the window counts as not maximised.
   }
   if (ask !== maximisedAsk) return;
-  const button = query('#tb-max')!;
+  const button = host('tb-max');
   button.replaceChildren(codicon(maximised ? 'chrome-restore' : 'chrome-maximize'));
   button.title = maximised ? 'Restaurar' : 'Maximizar';
 }

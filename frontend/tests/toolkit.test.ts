@@ -64,3 +64,31 @@ test('file badges by name and extension', () => {
   ];
   for (const [name, kind, text] of cases) assert.deepEqual(fileBadge(name), { kind, text }, name);
 });
+
+import { detectLanguage, languageLabel } from '../src/languages';
+
+test('language detection: name, extension, then the "#!" line', () => {
+  const langs = [
+    { id: 'go', extensions: ['.go'], aliases: ['Go'] },
+    { id: 'yaml', extensions: ['.yaml', '.yml'], aliases: ['YAML'] },
+    { id: 'markdown', extensions: ['.md'], aliases: ['Markdown'] },
+  ];
+  const cases: [string, string, string][] = [
+    ['C:\\p\\Dockerfile', '', 'dockerfile'],
+    ['/x/Makefile', '', 'shell'],
+    ['/x/go.mod', '', 'go'],
+    ['/x/.env', '', 'shell'],
+    ['/x/run.KSH', '', 'shell'],
+    ['/x/index.php8', '', 'php'],
+    ['/x/a.yml', '', 'yaml'],
+    ['/x/script', '#!/usr/bin/env bash\necho', 'shell'],
+    ['/x/tool', '#!/usr/bin/php\n<?php', 'php'],
+    ['/x/cli', '#!/usr/bin/env node\r\n', 'javascript'],
+    ['/x/notes', '#!/usr/bin/env python3', 'plaintext'],
+    ['/x/a.unknownext', '', 'plaintext'],
+  ];
+  for (const [path, content, id] of cases) assert.equal(detectLanguage(path, content, langs), id, path);
+  assert.equal(languageLabel('shell', langs), 'Bash');
+  assert.equal(languageLabel('markdown', langs), 'Markdown');
+  assert.equal(languageLabel('nope', langs), 'nope');
+});

@@ -1,0 +1,96 @@
+// The editor's half of the status bar, with its pickers and toggles.
+
+import { activeDocument, applyModelOptions } from './documents';
+import { editor, runEditorAction } from './editor';
+import { fuzzyMatch } from './fuzzy';
+import { host } from './hosts';
+import { languageLabel, mainLanguages } from './languages';
+import { monaco } from './monaco';
+import { statusMessage } from './notify';
+import { quickPick } from './quickpick';
+import type { PickItem } from './quickpick';
+import { publish, workbench } from './workbench';
+
+const EDITOR_ITEMS = ['sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang'];
+
+export function updateStatusBar(): void {
+  const doc = activeDocument();
+  for (const id of EDITOR_ITEMS) host(id).hidden = !doc;
+  if (!doc || doc.model.isDisposed()) return;
+  const model = doc.model;
+  const pos = editor.getPosition();
+  const selections = editor.getSelections() ?? [];
+  let text = `Ln ${pos?.lineNumber ?? 1}, Col ${pos?.column ?? 1}`;
+  if (selections.length > 1) {
+    text += ` (${selections.length} cursores)`;
+  } else if (selections[0] && !selections[0].isEmpty()) {
+    text += ` (${model.getValueLengthInRange(selections[0])} sel.)`;
+  }
+  host('sb-pos').textContent = text;
+  const opts = model.getOptions();
+  host('sb-indent').textContent = opts.insertSpaces ? `Espacios: ${opts.tabSize}` : `Tab: ${opts.tabSize}`;
+  host('sb-eol').textContent = model.getEOL() === '\r\n' ? 'CRLF' : 'LF';
+  host('sb-enc').textContent = doc.bom ? 'UTF-8 BOM' : 'UTF-8';
+  host('sb-lang').textContent = languageLabel(model.getLanguageId(), monaco.languages.getLanguages());
+}
+
+export async function pickLanguage(): Promise<void> {
+  const doc = activeDocument();
+  if (!doc) return;
+  const all = monaco.languages.getLanguages();
+  const choice = await quickPick<PickItem & { id: string }>({
+    placeholder: 'Lenguaje del archivo',
+    source: (input) =>
+      all
+        .map((l) => ({ l, m: fuzzyMatch(input, `${l.aliases?.[0] ?? l.id} ${l.id}`) }))
+        .filter((x) => x.m !== null)
+        .sort((a, b) => {
+          const main = Number(mainLanguages.includes(b.l.id)) - Number(mainLanguages.includes(a.l.id));
+          return main || b.m!.score - a.m!.score;
+        })
+        .map((x) => ({ label: languageLabel(x.l.id, all), detail: x.l.id, id: x.l.id })),
+  });
+  if (!choice || doc.model.isDisposed()) return;
+  monaco.editor.setModelLanguage(doc.model, choice.id);
+  applyModelOptions(doc);
+  updateStatusBar();
+  publish('active', doc);
+}
+
+export async function pickIndentation(): Promise<void> {
+  const doc = activeDocument();
+  if (!doc) return;
+  type Entry = PickItem & { run: () => void };
+  const entries: Entry[] = [];
+  for (const width of [2, 4, 8]) {
+    entries.push({ label: `Espacios: ${width}`, run: () => doc.model.updateOptions({ insertSpaces: true, tabSize: width }) });
+    entries.push({ label: `Tabuladores (ancho ${width})`, run: () => doc.model.updateOptions({ insertSpaces: false, tabSize: width }) });
+  }
+  entries.push({ label: 'Convertir indentación a espacios', run: () => runEditorAction('editor.action.indentationToSpaces') });
+  entries.push({ label: 'Convertir indentación a tabuladores', run: () => runEditorAction('editor.action.indentationToTabs') });
+  const choice = await quickPick<Entry>({
+    placeholder: 'Indentación',
+    source: (input) => entries.filter((e) => fuzzyMatch(input, e.label) !== null),
+  });
+  choice?.run();
+  updateStatusBar();
+}
+
+export function toggleLineEnding(): void {
+  const doc = activeDocument();
+  if (!doc || doc.virtual) return;
+  const crlf = doc.model.getEOL() === '\r\n';
+  doc.model.pushEOL(crlf ? monaco.editor.EndOfLineSequence.LF : monaco.editor.EndOfLineSequence.CRLF);
+  updateStatusBar();
+}
+
+function baseFontSize(): number {
+  return workbench.settings?.editor.fontSize || 14;
+}
+
+export function zoomFont(step: 1 | -1 | 0): void {
+  const current = editor.getOption(monaco.editor.EditorOption.fontSize);
+  const size = step === 0 ? baseFontSize() : Math.max(8, Math.min(40, current + step));
+  editor.updateOptions({ fontSize: size });
+  statusMessage(`Fuente: ${size}px`);
+}
