@@ -12,8 +12,14 @@
 //   };
 //
 // Decoding follows the conventions the page and the stored files rely on: member names match
-// case-insensitively (an exact match wins), unknown members are ignored, null leaves the target
-// unchanged, and decoding into an existing value merges objects and maps into it.
+// case-insensitively (an exact match wins) and unknown members are ignored. Decoding into an
+// existing value merges: a record keeps the members the text leaves out; a map keeps the keys
+// the text does not name and replaces the entries it names as a whole; an array decides the
+// length of a list, and its elements decode over the existing elements at the same positions.
+// null clears a list, a map or an optional and leaves anything else unchanged.
+//
+// Free-form values (boost::json::value) are encoded with their object keys sorted, like maps,
+// so that written files do not depend on the order a value arrived in.
 #include <boost/json.hpp>
 
 #include <cstdint>
@@ -81,11 +87,19 @@ bool isEmpty(const T& v) {
                        IsStringMap<T>::value) {
     return v.empty();
   } else if constexpr (IsOptional<T>::value) {
-    return !v.has_value();
+    // An optional list or map is left out like a plain one: when absent or empty.
+    if (!v.has_value()) return true;
+    if constexpr (IsVector<typename T::value_type>::value ||
+                  IsStringMap<typename T::value_type>::value)
+      return v->empty();
+    return false;
   } else {
     return false;
   }
 }
+
+// A copy of a free-form value with the members of every object in sorted key order.
+bj::value sortedKeys(const bj::value& v);
 
 template <Record T>
 bj::object encodeRecord(const T& v) {
@@ -107,7 +121,7 @@ bj::object encodeRecord(const T& v) {
 template <class T>
 bj::value encode(const T& v) {
   if constexpr (std::is_same_v<T, bj::value>) {
-    return v;
+    return sortedKeys(v);
   } else if constexpr (std::is_same_v<T, bool>) {
     return bj::value(v);
   } else if constexpr (std::is_integral_v<T>) {
@@ -191,7 +205,10 @@ Status decodeInto(T& out, const bj::value& v) {
     out = std::move(inner);
     return {};
   } else {
-    if (v.is_null()) return {};
+    if (v.is_null()) {
+      if constexpr (IsVector<T>::value || IsStringMap<T>::value) out.clear();
+      return {};
+    }
     if constexpr (std::is_same_v<T, bool>) {
       if (!v.is_bool()) return std::unexpected(typeError("bool", v));
       out = v.get_bool();
@@ -214,19 +231,22 @@ Status decodeInto(T& out, const bj::value& v) {
       out.assign(v.get_string().data(), v.get_string().size());
     } else if constexpr (IsVector<T>::value) {
       if (!v.is_array()) return std::unexpected(typeError("array", v));
+      const auto& items = v.get_array();
       T fresh;
-      fresh.reserve(v.get_array().size());
-      for (const auto& e : v.get_array()) {
+      fresh.reserve(items.size());
+      for (std::size_t i = 0; i < items.size(); ++i) {
         typename T::value_type item{};
-        if (auto r = decodeInto(item, e); !r) return r;
+        if (i < out.size()) item = out[i];
+        if (auto r = decodeInto(item, items[i]); !r) return r;
         fresh.push_back(std::move(item));
       }
       out = std::move(fresh);
     } else if constexpr (IsStringMap<T>::value) {
       if (!v.is_object()) return std::unexpected(typeError("object", v));
       for (const auto& kv : v.get_object()) {
-        auto& slot = out[std::string(kv.key())];
-        if (auto r = decodeInto(slot, kv.value()); !r) return r;
+        typename T::mapped_type item{};
+        if (auto r = decodeInto(item, kv.value()); !r) return r;
+        out.insert_or_assign(std::string(kv.key()), std::move(item));
       }
     } else if constexpr (Record<T>) {
       if (!v.is_object()) return std::unexpected(typeError("object", v));
@@ -245,7 +265,7 @@ Result<T> decode(const bj::value& v) {
   return out;
 }
 
-// Parses text into a value; the error names the position of the first fault.
+// Parses text into a value; the error names the line and column of the first fault.
 Result<bj::value> parse(std::string_view text);
 
 }  // namespace tv::json

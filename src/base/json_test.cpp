@@ -78,6 +78,79 @@ TEST(Json, TypeErrorsNameTheField) {
   EXPECT_FALSE(parse("{nope"));
 }
 
+TEST(Json, MergesIntoExistingValues) {
+  struct Case {
+    const char* text;
+    Outer want;
+  } cases[] = {
+      // A named map entry is replaced as a whole; entries not named stay.
+      {R"({"byKey":{"x":"new"}})",
+       {.items = {{"a", 1}, {"b", 2}}, .byKey = {{"x", "new"}, {"z", "9"}}}},
+      // Array elements decode over the elements at the same position; the array sets the length.
+      {R"({"items":[{"size":7}]})", {.items = {{"a", 7}}, .byKey = {{"x", "1"}, {"z", "9"}}}},
+      {R"({"items":[{},{},{"name":"c"}]})",
+       {.items = {{"a", 1}, {"b", 2}, {"c", 0}}, .byKey = {{"x", "1"}, {"z", "9"}}}},
+      {R"({"items":[]})", {.byKey = {{"x", "1"}, {"z", "9"}}}},
+      // null clears lists, maps and optionals.
+      {R"({"items":null,"byKey":null,"maybe":null})", {}},
+  };
+  for (const auto& c : cases) {
+    Outer o{.items = {{"a", 1}, {"b", 2}},
+            .maybe = std::vector<std::string>{"m"},
+            .byKey = {{"x", "1"}, {"z", "9"}}};
+    if (std::string_view(c.text).find("maybe") == std::string_view::npos) o.maybe.reset();
+    auto v = parse(c.text);
+    ASSERT_TRUE(v) << c.text;
+    ASSERT_TRUE(decodeInto(o, *v)) << c.text;
+    EXPECT_EQ(bj::serialize(encode(o)), bj::serialize(encode(c.want))) << c.text;
+  }
+}
+
+TEST(Json, MapEntriesOfRecordsStartEmpty) {
+  std::map<std::string, Inner> m{{"k", {"old", 5}}};
+  auto v = parse(R"({"k":{"size":6}})");
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(decodeInto(m, *v));
+  EXPECT_EQ(m["k"].name, "");
+  EXPECT_EQ(m["k"].size, 6);
+}
+
+TEST(Json, FreeFormValuesEncodeWithSortedKeys) {
+  auto v = parse(R"({"b":{"y":1,"x":[{"d":0,"c":0}]},"a":2})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(bj::serialize(encode(*v)), R"({"a":2,"b":{"x":[{"c":0,"d":0}],"y":1}})");
+}
+
+TEST(Json, OptionalContainersAreOmittedWhenEmpty) {
+  struct Rec {
+    std::optional<std::map<std::string, int>> m;
+    std::optional<bool> b;
+    static constexpr auto jsonFields() {
+      return std::tuple{field("m", &Rec::m, Omit::empty), field("b", &Rec::b, Omit::empty)};
+    }
+  };
+  EXPECT_EQ(bj::serialize(encode(Rec{})), "{}");
+  EXPECT_EQ(bj::serialize(encode(Rec{std::map<std::string, int>{}, false})), R"({"b":false})");
+  EXPECT_EQ(bj::serialize(encode(Rec{std::map<std::string, int>{{"k", 1}}, {}})),
+            R"({"m":{"k":1}})");
+}
+
+TEST(Json, ParseErrorsNameLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"{\n  \"a\": 1,\n}", "invalid JSON at line 3, column 1: syntax error"},
+      {"{} x", "invalid JSON at line 1, column 4: extra data"},
+      {"{\"a\"", "invalid JSON at line 1, column 5: incomplete JSON"},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.text);
+    ASSERT_FALSE(v) << c.text;
+    EXPECT_EQ(v.error().text, c.error);
+  }
+}
+
 TEST(Text, QuotedEscapesLikeErrorTextsShowValues) {
   EXPECT_EQ(quote("a\"b\\c\n\t"), R"("a\"b\\c\n\t")");
   EXPECT_EQ(quote("ñandú"), "\"ñandú\"");
