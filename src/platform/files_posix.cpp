@@ -1,0 +1,72 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/files.hpp"
+
+namespace tv::platform {
+
+namespace {
+
+Error ioError(std::string_view op, const std::filesystem::path& path, int err) {
+  Errc code = Errc::other;
+  if (err == ENOENT || err == ENOTDIR) code = Errc::not_found;
+  if (err == EACCES || err == EPERM) code = Errc::permission_denied;
+  if (err == EEXIST) code = Errc::exists;
+  const auto name = path.u8string();
+  return Error(std::string(op) + " " + std::string(name.begin(), name.end()) + ": " +
+                   std::system_category().message(err),
+               code);
+}
+
+// Closes the descriptor on every path out of a function.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  // The close result matters after a write: some file systems report write errors only here.
+  int release() {
+    const int rc = ::close(fd);
+    fd = -1;
+    return rc;
+  }
+};
+
+}  // namespace
+
+Result<std::string> readFile(const std::filesystem::path& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return fail(ioError("open", path, errno));
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(ioError("read", path, errno));
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) {
+  Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode))};
+  if (f.fd < 0) return fail(ioError("open", path, errno));
+  while (!data.empty()) {
+    const ssize_t n = ::write(f.fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(ioError("write", path, errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (f.release() != 0) return fail(ioError("close", path, errno));
+  return {};
+}
+
+}  // namespace tv::platform
