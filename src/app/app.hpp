@@ -3,11 +3,13 @@
 // operations and follows the window's lifecycle (startup, beforeClose, shutdown).
 #include <filesystem>
 #include <memory>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/shell_context.hpp"
+#include "config/store.hpp"
 #include "base/context.hpp"
 #include "base/env_record.hpp"
 #include "db/manager.hpp"
@@ -18,6 +20,8 @@ namespace tv::app {
 class App {
  public:
   App() = default;
+  // The configuration store comes first: the entry point creates it before anything else.
+  explicit App(std::unique_ptr<config::Store> store);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -34,6 +38,17 @@ class App {
   std::string Version() const;
   void SetDirty(bool dirty);
   void Quit();
+
+  // ---- configuration: settings, workbench state, snippets ----
+  Result<config::Settings> GetSettings();
+  config::Settings GetDefaultSettings() const;
+  Result<config::ConfigPaths> GetConfigPaths() const;
+  Result<std::string> GetSnippets() const;
+  config::State GetState() const;
+  Status SaveState(const config::State& state);
+  // For components that read the settings or keep files in the configuration folder. Null
+  // only for an App built without a store (tests of the lifecycle).
+  config::Store* configStore() const { return store_.get(); }
 
   // ---- environments: WSL distributions and paths ----
   Result<std::vector<std::string>> ListDistros();
@@ -68,6 +83,7 @@ class App {
 
  private:
   ShellContext* ctx_ = nullptr;  // written once by startup, before the page can call
+  std::unique_ptr<config::Store> store_;
   // Ended at shutdown; every time-limited call derives its context from it.
   Context root_ = Context().withCancel();
 

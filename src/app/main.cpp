@@ -1,12 +1,14 @@
 // Entry point: create the application and its components, then hand them to a window shell.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.hpp"
 #include "app/command_line.hpp"
 #include "app/operations.hpp"
 #include "app/version.hpp"
+#include "config/store.hpp"
 #include "shell/browser_shell.hpp"
 #include "shell/window_options.hpp"
 #ifdef TALVORO_HAVE_GTK
@@ -21,7 +23,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  app::App application;
+  // The configuration store comes first; without its folder nothing else can work.
+  auto store = config::NewStore();
+  if (!store) {
+    std::fprintf(stderr, "talvoro: %s\n", store.error().text.c_str());
+    return 1;
+  }
+  app::App application(std::move(*store));
   const app::Catalogue catalogue = app::makeCatalogue(application);
 
   shell::WindowOptions window;

@@ -8,6 +8,13 @@ Catalogue makeCatalogue(App& app) {
   c.add("Version", app, &App::Version);
   c.add("SetDirty", app, &App::SetDirty);
   c.add("Quit", app, &App::Quit);
+  // Configuration
+  c.add("GetSettings", app, &App::GetSettings);
+  c.add("GetDefaultSettings", app, &App::GetDefaultSettings);
+  c.add("GetConfigPaths", app, &App::GetConfigPaths);
+  c.add("GetSnippets", app, &App::GetSnippets);
+  c.add("GetState", app, &App::GetState);
+  c.add("SaveState", app, &App::SaveState);
   // Environments
   c.add("ListDistros", app, &App::ListDistros);
   c.add("WSLHome", app, &App::WSLHome);
