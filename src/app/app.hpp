@@ -3,15 +3,14 @@
 // operations and follows the window's lifecycle (startup, beforeClose, shutdown).
 #include <filesystem>
 #include <memory>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/shell_context.hpp"
-#include "config/store.hpp"
 #include "base/context.hpp"
 #include "base/env_record.hpp"
+#include "config/store.hpp"
 #include "db/manager.hpp"
 #include "db/store.hpp"
 
