@@ -13,6 +13,9 @@
 #include "config/store.hpp"
 #include "db/manager.hpp"
 #include "db/store.hpp"
+#include "fsops/fsops.hpp"
+#include "search/replace.hpp"
+#include "search/run.hpp"
 
 namespace tv::app {
 
@@ -55,6 +58,31 @@ class App {
   std::string WSLPath(const std::string& distro, const std::string& linuxPath) const;
   Env EffectiveEnv(const std::string& path, const Env& env) const;
 
+  // ---- workspace files: listings, text files, entries, dialogs, reveal ----
+  Result<std::vector<fsops::Entry>> ListDir(const std::string& folder) const;
+  Result<fsops::FileContent> ReadFile(const std::string& path) const;
+  Result<std::int64_t> WriteFile(const std::string& path, const std::string& content,
+                                 const std::string& eol, bool bom) const;
+  std::int64_t ModTime(const std::string& path) const;
+  Status CreateFile(const std::string& path) const;
+  Status CreateDir(const std::string& path) const;
+  Status Rename(const std::string& from, const std::string& to) const;
+  Status Delete(const std::string& path) const;
+  std::string JoinPath(const std::string& folder, const std::string& name) const;
+  std::vector<std::string> ListFiles(const std::string& root) const;
+  Status RevealInExplorer(const std::string& path) const;
+  Result<std::string> OpenFolderDialog(const std::string& initialFolder) const;
+  Result<std::string> OpenFileDialog(const std::string& initialFolder) const;
+  Result<std::string> SaveAsDialog(const std::string& initialFolder,
+                                   const std::string& suggestedName) const;
+
+  // ---- search and replace ----
+  Result<search::SearchResult> Search(const std::string& root, search::Query query);
+  void CancelSearch();
+  Result<search::ReplaceResult> ReplaceInFiles(const std::vector<std::string>& paths,
+                                               const search::Query& query,
+                                               const std::string& replacement);
+
   // ---- database client: stored connections, sessions, queries, row changes ----
   // Opens the connection store in the configuration folder, with its session manager.
   void openDatabase(const std::filesystem::path& configDir);
@@ -89,6 +117,11 @@ class App {
   // Database client; the manager refers to the store, so it is declared after it.
   std::unique_ptr<db::Store> dbStore_;
   std::unique_ptr<db::Manager> dbManager_;
+
+  // Search: the settings' exclusions, and the cancel handle of the running search.
+  std::string searchExclude() const;
+  std::mutex searchMu_;
+  Context searchCancel_;
 
   std::mutex closeMu_;
   bool dirty_ = false;

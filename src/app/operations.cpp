@@ -20,6 +20,25 @@ Catalogue makeCatalogue(App& app) {
   c.add("WSLHome", app, &App::WSLHome);
   c.add("WSLPath", app, &App::WSLPath);
   c.add("EffectiveEnv", app, &App::EffectiveEnv);
+  // Workspace files
+  c.add("ListDir", app, &App::ListDir);
+  c.add("ReadFile", app, &App::ReadFile);
+  c.add("WriteFile", app, &App::WriteFile);
+  c.add("ModTime", app, &App::ModTime);
+  c.add("CreateFile", app, &App::CreateFile);
+  c.add("CreateDir", app, &App::CreateDir);
+  c.add("Rename", app, &App::Rename);
+  c.add("Delete", app, &App::Delete);
+  c.add("JoinPath", app, &App::JoinPath);
+  c.add("ListFiles", app, &App::ListFiles);
+  c.add("RevealInExplorer", app, &App::RevealInExplorer);
+  c.add("OpenFolderDialog", app, &App::OpenFolderDialog);
+  c.add("OpenFileDialog", app, &App::OpenFileDialog);
+  c.add("SaveAsDialog", app, &App::SaveAsDialog);
+  // Search and replace
+  c.add("Search", app, &App::Search);
+  c.add("CancelSearch", app, &App::CancelSearch);
+  c.add("ReplaceInFiles", app, &App::ReplaceInFiles);
   // Database client
   c.add("DBConnections", app, &App::DBConnections);
   c.add("DBSaveConnection", app, &App::DBSaveConnection);

@@ -4,7 +4,10 @@
 // implements it.
 #include <boost/json/array.hpp>
 
+#include <string>
 #include <string_view>
+
+#include "base/error.hpp"
 
 namespace tv::app {
 
@@ -15,6 +18,22 @@ class ShellContext {
   virtual void emit(std::string_view event, boost::json::array args) = 0;
   // Asks the shell to close the window; the shell then consults beforeClose and runs shutdown.
   virtual void quit() = 0;
+
+  // Native file dialogs: the chosen path, or an empty text when the user cancels. A shell
+  // without native dialogs (browser mode) answers an error; the page then offers its own picker.
+  virtual Result<std::string> openFolderDialog(const std::string& initialFolder) {
+    (void)initialFolder;
+    return fail("no native dialog is available");
+  }
+  virtual Result<std::string> openFileDialog(const std::string& initialFolder) {
+    (void)initialFolder;
+    return fail("no native dialog is available");
+  }
+  virtual Result<std::string> saveAsDialog(const std::string& initialFolder,
+                                           const std::string& suggestedName) {
+    (void)initialFolder, (void)suggestedName;
+    return fail("no native dialog is available");
+  }
 };
 
 }  // namespace tv::app

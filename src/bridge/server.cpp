@@ -208,8 +208,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     if (auto route = server_.opts.routes.find(path); route != server_.opts.routes.end()) {
       HttpResponse r = route->second(query);
+      if (!r.filePath.empty()) return sendFile(req, r);
       http::response<http::string_body> res;
       setCommonHeaders(res, r.status, r.contentType, req.keep_alive());
+      for (const auto& [name, value] : r.headers)
+        res.set(name, value);
       res.body() = std::move(r.body);
       res.prepare_payload();
       if (req.method() == http::verb::head) res.body().clear();
@@ -222,6 +225,29 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     res.body() = http::span_body<const char>::value_type(asset->data.data(), asset->data.size());
     res.prepare_payload();
     if (req.method() == http::verb::head) res.body() = {};
+    write(std::move(res));
+  }
+
+  void sendFile(const http::request<http::string_body>& req, const HttpResponse& r) {
+    http::file_body::value_type file;
+    beast::error_code ec;
+    file.open(r.filePath.c_str(), beast::file_mode::scan, ec);
+    if (ec) return sendText(req, 404, "404 page not found");
+    http::response<http::file_body> res;
+    setCommonHeaders(res, r.status, r.contentType, req.keep_alive());
+    for (const auto& [name, value] : r.headers)
+      res.set(name, value);
+    const auto size = file.size();
+    if (req.method() == http::verb::head) {
+      http::response<http::empty_body> head;
+      setCommonHeaders(head, r.status, r.contentType, req.keep_alive());
+      for (const auto& [name, value] : r.headers)
+        head.set(name, value);
+      head.content_length(size);
+      return write(std::move(head));
+    }
+    res.body() = std::move(file);
+    res.prepare_payload();
     write(std::move(res));
   }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/error.hpp"
 #include "bridge/assets.hpp"
@@ -27,6 +29,10 @@ struct HttpResponse {
   unsigned status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
+  // When set, the body is this file's bytes, streamed from disk; a file that cannot be
+  // opened answers 404 instead.
+  std::string filePath;
+  std::vector<std::pair<std::string, std::string>> headers;  // added to the response
 };
 // Extra routes (exact path) behind the same session check as everything else.
 using Route = std::function<HttpResponse(std::string_view query)>;

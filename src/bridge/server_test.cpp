@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -44,6 +47,12 @@ class ServerTest : public ::testing::Test {
     };
     o.routes.emplace("/probe", [](std::string_view q) {
       return HttpResponse{200, "text/plain", "probe " + std::string(q)};
+    });
+    o.routes.emplace("/file", [](std::string_view q) {
+      HttpResponse r{200, "image/png", ""};
+      r.filePath = std::string(q);
+      r.headers = {{"Cache-Control", "no-cache"}};
+      return r;
     });
     auto s = Server::start(std::move(o));
     ASSERT_TRUE(s) << s.error().text;
@@ -121,6 +130,25 @@ TEST_F(ServerTest, TokenExchangeThenCookieOpensThePage) {
       200u);
   EXPECT_EQ(get("/probe?x=1", host_, cookie()).body(), "probe x=1");
   EXPECT_EQ(get("/missing", host_, cookie()).result_int(), 404u);
+}
+
+TEST_F(ServerTest, FileRoutesStreamTheFileFromDisk) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("talvoro-server-file-" + std::to_string(server_->port()) + ".png");
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i)
+    bytes += static_cast<char>(i * 7);
+  std::ofstream(path, std::ios::binary) << bytes;
+  auto res = get("/file?" + path.string(), host_, cookie());
+  EXPECT_EQ(res.result_int(), 200u);
+  EXPECT_EQ(res.body(), bytes);
+  EXPECT_EQ(res[http::field::content_type], "image/png");
+  EXPECT_EQ(res[http::field::cache_control], "no-cache");
+  EXPECT_EQ(get("/file?" + path.string(), host_).result_int(), 401u);
+  std::filesystem::remove(path);
+  res = get("/file?" + path.string(), host_, cookie());
+  EXPECT_EQ(res.result_int(), 404u);
+  EXPECT_EQ(res.body(), "404 page not found");
 }
 
 TEST_F(ServerTest, RefusesWithoutTokenOrWithForeignHost) {

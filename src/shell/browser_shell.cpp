@@ -42,6 +42,12 @@ class BrowserHost final : public Host {
   Result<std::string> clipboardText() override { return fail(kNoClipboard); }
   Status setClipboardText(const std::string&) override { return fail(kNoClipboard); }
   Status startDrag() override { return {}; }
+  // There is no native dialog in a browser tab: the page offers its own picker instead.
+  Result<std::string> openFolderDialog(const std::string&) override { return fail(kNoDialog); }
+  Result<std::string> openFileDialog(const std::string&) override { return fail(kNoDialog); }
+  Result<std::string> saveAsDialog(const std::string&, const std::string&) override {
+    return fail(kNoDialog);
+  }
   Status requestClose() override {
     if (!app_.beforeClose(*this)) requestEnd();
     return {};
@@ -49,6 +55,7 @@ class BrowserHost final : public Host {
 
  private:
   static constexpr const char* kNoClipboard = "no system clipboard in browser mode";
+  static constexpr const char* kNoDialog = "no native dialog is available";
 
   std::mutex mu_;
   std::condition_variable endChanged_;

@@ -137,7 +137,59 @@ class DesktopHost final : public Host {
     return {};
   }
 
+  // ---- native file dialogs ----
+  Result<std::string> openFolderDialog(const std::string& initialFolder) override {
+    return chooseFile(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "Open folder", initialFolder, "");
+  }
+  Result<std::string> openFileDialog(const std::string& initialFolder) override {
+    return chooseFile(GTK_FILE_CHOOSER_ACTION_OPEN, "Open file", initialFolder, "");
+  }
+  Result<std::string> saveAsDialog(const std::string& initialFolder,
+                                   const std::string& suggestedName) override {
+    return chooseFile(GTK_FILE_CHOOSER_ACTION_SAVE, "Save as", initialFolder, suggestedName);
+  }
+
  private:
+  // A modal chooser on the main thread; the chosen path, or empty when cancelled. The user
+  // takes as long as they like, so this waits for the answer (or for the window to end), and
+  // the answer lives in shared state that outlives a caller who stopped waiting.
+  Result<std::string> chooseFile(GtkFileChooserAction action, const char* title,
+                                 const std::string& initialFolder, const std::string& name) {
+    if (!loopRunning_) return fail("the window is closed");
+    struct Answer {
+      std::promise<std::string> chosen;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto future = answer->chosen.get_future();
+    onMain([this, answer, action, title, initialFolder, name] {
+      const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+      GtkWidget* dialog =
+          gtk_file_chooser_dialog_new(title, window_, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                      save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+      gtk_file_chooser_set_show_hidden(chooser, FALSE);
+      gtk_file_chooser_set_local_only(chooser, TRUE);
+      if (!initialFolder.empty())
+        gtk_file_chooser_set_current_folder(chooser, initialFolder.c_str());
+      if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!name.empty()) gtk_file_chooser_set_current_name(chooser, name.c_str());
+      }
+      std::string chosen;
+      if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* f = gtk_file_chooser_get_filename(chooser)) {
+          chosen = f;
+          g_free(f);
+        }
+      }
+      gtk_widget_destroy(dialog);
+      answer->chosen.set_value(std::move(chosen));
+    });
+    while (future.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
+      if (!loopRunning_) return fail("the window is closed");
+    return future.get();
+  }
+
   // Runs `f` on the main loop's thread without waiting.
   static void onMain(std::function<void()> f) {
     auto* job = std::make_unique<std::function<void()>>(std::move(f)).release();
@@ -190,6 +242,10 @@ int runDesktop(app::App& app, const app::Catalogue& catalogue, const WindowOptio
   }
   host.open(window);
   platform::onTerminateRequest([&host] { host.terminate(); });
+  // The about box shows the web view's version; only the shell links the web view.
+  app.setWebViewVersion(std::to_string(webkit_get_major_version()) + "." +
+                        std::to_string(webkit_get_minor_version()) + "." +
+                        std::to_string(webkit_get_micro_version()));
   app.startup(host);
   host.show();
   gtk_main();

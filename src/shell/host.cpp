@@ -1,6 +1,7 @@
 #include "shell/host.hpp"
 
 #include "bridge/access.hpp"
+#include "fsops/localfile.hpp"
 #include "platform/open_url.hpp"
 #include "platform/signals.hpp"
 
@@ -18,6 +19,12 @@ Status Host::serve(std::uint16_t port) {
   opts.token = TV_TRY(bridge::newToken());
   opts.assets = [](std::string_view path) { return bridge::findAsset(bridge::pageAssets(), path); };
   opts.dispatch = [this](std::string_view op, const bj::array& args) { return dispatch(op, args); };
+  // Image files for the page's previews; the server checks the session as for every request.
+  opts.routes["/localfile"] = [](std::string_view query) {
+    auto a = fsops::localFile(query);
+    return bridge::HttpResponse{a.status, std::move(a.contentType), std::move(a.body),
+                                std::move(a.filePath), std::move(a.headers)};
+  };
   server_ = TV_TRY(bridge::Server::start(std::move(opts)));
   return {};
 }

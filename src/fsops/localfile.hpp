@@ -1,0 +1,30 @@
+#pragma once
+// The answer to /localfile?path=<percent-encoded absolute path>: image files for the page's
+// previews. Only files with an image extension, named by an absolute local path, are served;
+// everything else is "404 page not found".
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tv::fsops {
+
+struct LocalFileAnswer {
+  unsigned status = 404;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string body = "404 page not found";
+  std::string filePath;  // when set: serve this file's bytes (404 when it cannot be opened)
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// The content type for the path's extension, or empty when it is not an image type.
+std::string imageContentType(std::string_view path);
+
+// True for a path that may be served: absolute by the host's rules; on Windows a drive path
+// or a WSL share, never another machine's share.
+bool servablePath(std::string_view path);
+
+// `query` is the request's raw query text.
+LocalFileAnswer localFile(std::string_view query);
+
+}  // namespace tv::fsops

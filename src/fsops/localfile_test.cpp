@@ -1,0 +1,65 @@
+#include "fsops/localfile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+namespace tv::fsops {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LocalFile, ImageTypesByLastExtension) {
+  struct Case {
+    const char* path;
+    const char* type;
+  } cases[] = {
+      {"C:\\img\\Logo.PNG", "image/png"},
+      {"/a/b.jpeg", "image/jpeg"},
+      {"/a/b.svg", "image/svg+xml"},
+      {"/a/b.ico", "image/x-icon"},
+      {"C:\\dir.png\\file", ""},
+      {"/dir.png/file", ""},
+      {"/x/a.txt", ""},
+      {"/x/noext", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(imageContentType(c.path), c.type) << c.path;
+}
+
+TEST(LocalFile, ServesOnlyAbsoluteRegularImageFiles) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("talvoro-localfile-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir / "folder.png");
+  std::ofstream(dir / "Logo Big.PNG") << "png";
+  std::ofstream(dir / "a.txt") << "text";
+
+  // Percent-encoded, with a cache-busting member after it.
+  std::string encoded;
+  for (char c : (dir / "Logo Big.PNG").string())
+    encoded += c == '/' ? std::string("%2F") : c == ' ' ? std::string("%20") : std::string(1, c);
+  auto ok = localFile("path=" + encoded + "&v=123");
+  EXPECT_EQ(ok.status, 200u);
+  EXPECT_EQ(ok.contentType, "image/png");
+  EXPECT_EQ(ok.filePath, (dir / "Logo Big.PNG").string());
+  ASSERT_EQ(ok.headers.size(), 2u);
+  EXPECT_EQ(ok.headers[0].second, "default-src 'none'; style-src 'unsafe-inline'; sandbox");
+  EXPECT_EQ(ok.headers[1].second, "no-cache");
+
+  for (const std::string& query : std::vector<std::string>{
+           "path=" + (dir / "a.txt").string(), "path=img%2Fa.png",
+           "path=" + (dir / "folder.png").string(), "path=" + (dir / "missing.png").string(),
+           std::string("v=1"), std::string("path=%zz.png"), std::string("path=/dev/null%00.png")}) {
+    auto a = localFile(query);
+    EXPECT_EQ(a.status, 404u) << query;
+    EXPECT_EQ(a.body, "404 page not found");
+    EXPECT_TRUE(a.filePath.empty());
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tv::fsops
