@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   app::App application(std::move(*store));
+  application.openDatabase(application.configStore()->Dir());
   const app::Catalogue catalogue = app::makeCatalogue(application);
 
   shell::WindowOptions window;
