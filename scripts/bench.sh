@@ -4,15 +4,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVORO_TESTS=OFF >/dev/null
-ninja -C build/release talvoro bridge_bench search_bench
+ninja -C build/release talvoro bridge_bench search_bench imports_bench db_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup search)
+[ ${#want[@]} -gt 0 ] || want=(bridge startup search imports db)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
     bridge) build/release/bench/bridge_bench ;;
     startup) node bench/startup/startup.mjs build/release/talvoro build/release/page ;;
+    imports)
+      # ripgrep is what the index is measured against; only this benchmark needs it.
+      if ! command -v rg >/dev/null; then
+        if [ "$(id -u)" -eq 0 ]; then apt-get install -y ripgrep; else sudo apt-get install -y ripgrep; fi
+      fi
+      build/release/bench/imports_bench ;;
+    db) scripts/with_db_servers.sh build/release/bench/db_bench ;;
     search) build/release/bench/search_bench "$(scripts/bench_search_tree.sh)" ;;
     *) echo "unknown benchmark $name" >&2; exit 2 ;;
   esac
