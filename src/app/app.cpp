@@ -23,6 +23,7 @@ void App::shutdown(ShellContext&) {
   root_.cancel();
   // Components stop here in order as they are added: runner, language servers, terminals,
   // database sessions.
+  runner_.Close();
   if (dbManager_) dbManager_->CloseAll();
 }
 

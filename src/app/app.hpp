@@ -2,6 +2,7 @@
 // The application object: it owns the long-lived components, answers the page's bound
 // operations and follows the window's lifecycle (startup, beforeClose, shutdown).
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,9 @@
 #include "config/store.hpp"
 #include "db/manager.hpp"
 #include "db/store.hpp"
+#include "imports/decls.hpp"
+#include "runner/runner.hpp"
+#include "sysinfo/sysinfo.hpp"
 #include "fsops/fsops.hpp"
 #include "search/replace.hpp"
 #include "search/run.hpp"
@@ -108,9 +112,30 @@ class App {
   Status DBApplyChanges(const std::string& id, const std::string& schema, const std::string& table,
                         const std::vector<db::RowChange>& changes);
 
+  // ---- running and formatting: the streamed run, formatters, tool versions, terminal ----
+  Status RunFile(const std::string& path, const std::string& language, const Env& env);
+  Status RunCommand(const std::string& folder, const std::string& command, const Env& env);
+  bool StopRun();
+  Result<std::string> Format(const std::string& path, const std::string& language,
+                             const std::string& text, const Env& env);
+  Result<std::map<std::string, std::string>> DetectTools(const Env& env);
+  Status OpenTerminal(const std::string& folder, const Env& env);
+
+  // ---- system information and the declaration index ----
+  sysinfo::Info SystemInfo() const;
+  // The window shell's web view version, set once before the page can call (empty without one).
+  void setWebViewVersion(std::string version);
+  Result<std::vector<imports::Decl>> ImportIndex(const std::vector<std::string>& roots);
+  std::vector<imports::Decl> ImportFileDecls(const std::string& path) const;
+
  private:
   ShellContext* ctx_ = nullptr;  // written once by startup, before the page can call
   std::unique_ptr<config::Store> store_;
+  // Running: the one streamed run, whose events go to the page as "run:event".
+  Result<config::Settings> loadSettings();
+  void emitRun(const runner::Event& event);
+  runner::Runner runner_;
+  std::string webViewVersion_;
   // Ended at shutdown; every time-limited call derives its context from it.
   Context root_ = Context().withCancel();
 

@@ -39,6 +39,19 @@ Catalogue makeCatalogue(App& app) {
   c.add("Search", app, &App::Search);
   c.add("CancelSearch", app, &App::CancelSearch);
   c.add("ReplaceInFiles", app, &App::ReplaceInFiles);
+  // Running and formatting
+  c.add("RunFile", app, &App::RunFile);
+  c.add("RunCommand", app, &App::RunCommand);
+  c.add("StopRun", app, &App::StopRun);
+  c.add("Format", app, &App::Format);
+  c.add("DetectTools", app, &App::DetectTools);
+  c.add("OpenTerminal", app, &App::OpenTerminal);
+  // System information and the declaration index
+  c.add("SystemInfo", app, &App::SystemInfo);
+  c.add("ImportIndex", app, &App::ImportIndex);
+  c.add("ImportFileDecls", app, &App::ImportFileDecls);
+  // Git
+  c.add("GitStatus", app, &App::GitStatus);
   // Database client
   c.add("DBConnections", app, &App::DBConnections);
   c.add("DBSaveConnection", app, &App::DBSaveConnection);
