@@ -18,6 +18,7 @@
 #include "runner/runner.hpp"
 #include "sysinfo/sysinfo.hpp"
 #include "fsops/fsops.hpp"
+#include "git/ops.hpp"
 #include "search/replace.hpp"
 #include "search/run.hpp"
 
@@ -127,6 +128,24 @@ class App {
   void setWebViewVersion(std::string version);
   Result<std::vector<imports::Decl>> ImportIndex(const std::vector<std::string>& roots);
   std::vector<imports::Decl> ImportFileDecls(const std::string& path) const;
+
+  // ---- git: status and operations of the repository that holds a folder ----
+  // Null (no error) for a folder outside any repository.
+  Result<std::optional<git::Status>> GitStatus(const std::string& folder);
+  Result<std::string> GitShow(const std::string& folder, const std::string& revision,
+                              const std::string& rel);
+  Status GitStage(const std::string& folder, const std::vector<std::string>& paths);
+  Status GitUnstage(const std::string& folder, const std::vector<std::string>& paths);
+  Status GitDiscard(const std::string& folder, const std::vector<std::string>& paths);
+  Result<std::string> GitCommit(const std::string& folder, const std::string& message, bool amend);
+  Result<std::vector<git::Branch>> GitBranches(const std::string& folder);
+  Status GitCheckout(const std::string& folder, const std::string& branch, bool remote);
+  Status GitCreateBranch(const std::string& folder, const std::string& name);
+  Result<std::vector<git::LogEntry>> GitLog(const std::string& folder, const std::string& rel,
+                                            int max);
+  Result<std::vector<git::File>> GitCommitFiles(const std::string& folder,
+                                                const std::string& commit);
+  Status GitInit(const std::string& folder);
 
  private:
   ShellContext* ctx_ = nullptr;  // written once by startup, before the page can call

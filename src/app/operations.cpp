@@ -52,6 +52,17 @@ Catalogue makeCatalogue(App& app) {
   c.add("ImportFileDecls", app, &App::ImportFileDecls);
   // Git
   c.add("GitStatus", app, &App::GitStatus);
+  c.add("GitShow", app, &App::GitShow);
+  c.add("GitStage", app, &App::GitStage);
+  c.add("GitUnstage", app, &App::GitUnstage);
+  c.add("GitDiscard", app, &App::GitDiscard);
+  c.add("GitCommit", app, &App::GitCommit);
+  c.add("GitBranches", app, &App::GitBranches);
+  c.add("GitCheckout", app, &App::GitCheckout);
+  c.add("GitCreateBranch", app, &App::GitCreateBranch);
+  c.add("GitLog", app, &App::GitLog);
+  c.add("GitCommitFiles", app, &App::GitCommitFiles);
+  c.add("GitInit", app, &App::GitInit);
   // Database client
   c.add("DBConnections", app, &App::DBConnections);
   c.add("DBSaveConnection", app, &App::DBSaveConnection);
