@@ -1,6 +1,6 @@
 // Starts the real talvoro binary and Debian's Chromium for the end-to-end tests.
 import { spawn } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,9 +16,13 @@ export async function tempDir(prefix) {
   return mkdtemp(join(tmpdir(), `talvoro-${prefix}-`));
 }
 
-// Runs `talvoro --serve` with its own config folder; resolves once the address line is out.
-export async function startServe(extraArgs = []) {
+// Runs `talvoro --serve` with its own config folder (pre-filled with `configFiles`, name ->
+// text); resolves once the address line is out.
+export async function startServe(extraArgs = [], configFiles = {}) {
   const home = await tempDir('home');
+  const configDir = join(home, '.config', 'talvoro');
+  await mkdir(configDir, { recursive: true });
+  for (const [name, text] of Object.entries(configFiles)) await writeFile(join(configDir, name), text);
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
@@ -39,7 +43,7 @@ export async function startServe(extraArgs = []) {
   const m = /^talvoro: (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))$/.exec(first);
   if (!m) throw new Error(`unexpected first line: ${first}`);
   return {
-    child, home, exited, stdout, get stderr() { return stderr; },
+    child, home, configDir, exited, stdout, get stderr() { return stderr; },
     url: m[1], port: Number(m[2]), token: m[3],
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');

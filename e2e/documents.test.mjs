@@ -1,0 +1,57 @@
+// Documents against the real back end: restoring open files from the saved state and writing
+// them back with their own line endings and byte-order marks.
+import assert from 'node:assert/strict';
+import { readFile, rm, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchBrowser, startServe, tempDir } from './harness.mjs';
+
+describe('documents', { timeout: 120000 }, () => {
+  let app;
+  let browser;
+  let page;
+  let project;
+
+  before(async () => {
+    project = await tempDir('project');
+    await writeFile(join(project, 'crlf.txt'), '\ufeffuno\r\ndos\r\n');
+    await writeFile(join(project, 'plain.go'), 'package main\n');
+    const state = {
+      folders: [project], activeFolder: project, folder: project,
+      env: { kind: 'windows', distro: '' },
+      openFiles: [join(project, 'crlf.txt'), join(project, 'plain.go')],
+      active: join(project, 'crlf.txt'), recent: [project],
+    };
+    const settings = { editor: { autoSave: true } };
+    app = await startServe([], { 'state.json': JSON.stringify(state), 'settings.json': JSON.stringify(settings) });
+    browser = await launchBrowser();
+    page = await browser.context.newPage();
+    await page.goto(app.url);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  });
+  after(async () => {
+    await browser?.close();
+    await app?.stop();
+    await rm(project, { recursive: true, force: true });
+  });
+
+  test('start-up restores the open files and activates the saved one', async () => {
+    const tabs = await page.$$eval('#tabs .tab .tab-name', (els) => els.map((e) => e.textContent));
+    assert.deepEqual(tabs, ['crlf.txt', 'plain.go']);
+    assert.equal(await page.$eval('#tabs .tab.active .tab-name', (e) => e.textContent), 'crlf.txt');
+    assert.equal(await page.textContent('#sb-eol'), 'CRLF');
+    assert.equal(await page.textContent('#sb-enc'), 'UTF-8 BOM');
+    assert.equal(await page.isHidden('#welcome'), true);
+  });
+
+  test('an edit is auto-saved with the file\'s CRLF line endings and byte-order mark', async () => {
+    await page.click('#editor .view-lines');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('tres');
+    await page.waitForFunction(() => document.querySelector('#tabs .tab.active')?.classList.contains('dirty'));
+    await page.waitForFunction(() => !document.querySelector('#tabs .tab.active')?.classList.contains('dirty'), null, { timeout: 10000 });
+    const bytes = await readFile(join(project, 'crlf.txt'));
+    assert.equal(bytes.toString('utf8'), '\ufeffuno\r\ndos\r\ntres');
+  });
+});
