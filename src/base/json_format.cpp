@@ -1,5 +1,7 @@
 #include "base/json_format.hpp"
 
+#include "base/text.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,27 +11,6 @@ namespace tv::json {
 namespace {
 
 namespace bj = boost::json;
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when the byte there does not start
-// one (overlong forms, surrogates and values past U+10FFFF count as malformed).
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) -> unsigned {
-    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
-  };
-  const auto tail = [&](std::size_t k) { return (at(k) & 0xC0u) == 0x80u; };
-  const unsigned b = at(0);
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return tail(1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    const unsigned lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    return at(1) >= lo && at(1) <= hi && tail(2) ? 3 : 0;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    const unsigned lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    return at(1) >= lo && at(1) <= hi && tail(2) && tail(3) ? 4 : 0;
-  }
-  return 0;
-}
 
 void appendNumber(std::string& out, double d) {
   char buf[64];
