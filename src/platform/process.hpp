@@ -50,6 +50,10 @@ struct ProcessSpec {
   Stdio in = Stdio::null;
   Stdio out = Stdio::pipe;
   Stdio err = Stdio::pipe;
+  // POSIX only: the path of a pseudo terminal's secondary side. When set, the child leads a
+  // new session with that terminal as its controlling terminal and as all three standard
+  // streams (in, out and err are then ignored); killing the tree reaches the session's group.
+  std::string terminal;
 };
 
 // How a child ended.

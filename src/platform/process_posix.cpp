@@ -296,8 +296,12 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
   auto impl = std::make_unique<Impl>();
   SpawnSetup setup;
   // Each child leads a new process group, so one killpg reaches everything it starts.
-  ::posix_spawnattr_setflags(
-      &setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A terminal's child leads a session instead: a session leader is its own group's leader too,
+  // and the first terminal it opens becomes its controlling terminal.
+  const bool onTerminal = !spec.terminal.empty();
+  ::posix_spawnattr_setflags(&setup.attr,
+                             (onTerminal ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP) |
+                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   ::posix_spawnattr_setpgroup(&setup.attr, 0);
   sigset_t none, all;
   sigemptyset(&none);
@@ -326,11 +330,17 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
     }
     return {};
   };
-  if (spec.in == Stdio::merge)
-    return fail("standard input cannot be merged", Errc::invalid_argument);
-  TV_TRY(connect(spec.in, 0, impl->in));
-  TV_TRY(connect(spec.out == Stdio::merge ? Stdio::null : spec.out, 1, impl->out));
-  TV_TRY(connect(spec.err, 2, impl->err));
+  if (onTerminal) {
+    ::posix_spawn_file_actions_addopen(&setup.actions, 0, spec.terminal.c_str(), O_RDWR, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, 0, 1);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, 0, 2);
+  } else {
+    if (spec.in == Stdio::merge)
+      return fail("standard input cannot be merged", Errc::invalid_argument);
+    TV_TRY(connect(spec.in, 0, impl->in));
+    TV_TRY(connect(spec.out == Stdio::merge ? Stdio::null : spec.out, 1, impl->out));
+    TV_TRY(connect(spec.err, 2, impl->err));
+  }
   if (!spec.dir.empty()) ::posix_spawn_file_actions_addchdir_np(&setup.actions, spec.dir.c_str());
   // Descriptors some library opened without close-on-exec stay here as well.
   ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
