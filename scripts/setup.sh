@@ -27,3 +27,10 @@ if ! cmp -s frontend/package-lock.json "$stamp" 2>/dev/null; then
   (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
   cp frontend/package-lock.json "$stamp"
 fi
+
+# The language servers the tests start, exactly as their lock file pins them.
+stamp=tools/lsp/node_modules/.talvoro-lock
+if ! cmp -s tools/lsp/package-lock.json "$stamp" 2>/dev/null; then
+  (cd tools/lsp && npm ci --no-audit --no-fund --loglevel=error)
+  cp tools/lsp/package-lock.json "$stamp"
+fi

@@ -1,0 +1,64 @@
+#include "lsp/rewrite.hpp"
+
+#include <gtest/gtest.h>
+
+#include "base/json.hpp"
+#include "lsp/uri.hpp"
+
+namespace tv::lsp {
+namespace {
+
+const Env kUbuntu{"wsl", "Ubuntu"};
+
+std::optional<std::string> toClient(std::string_view uri) {
+  return ServerToClient(kUbuntu, uri);
+}
+
+TEST(RewriteURIs, OnlyFileStringsChange) {
+  struct Case {
+    const char* name;
+    std::string in, want;
+  };
+  const std::vector<Case> cases = {
+      {"no file: at all, not even JSON", "not json {", "not json {"},
+      {"numbers and spacing kept",
+       R"({"id": 12345678901234567890, "x": 1.50, "uri": "file:///home/u/a.go", "e": -0.0e+5})",
+       R"({"id": 12345678901234567890, "x": 1.50, "uri": "file://wsl.localhost/Ubuntu/home/u/a.go", "e": -0.0e+5})"},
+      {"member names keyed by URI",
+       R"({"changes":{"file:///mnt/c/w/a.go":[{"newText":"file:///x"}]}})",
+       R"({"changes":{"file:///C:/w/a.go":[{"newText":"file://wsl.localhost/Ubuntu/x"}]}})"},
+      {"file: inside a longer text stays", R"(["see file:///x", "afile:///y"])",
+       R"(["see file:///x", "afile:///y"])"},
+      {"escaped slashes are read", R"(["file:\/\/\/home\/a"])",
+       R"(["file://wsl.localhost/Ubuntu/home/a"])"},
+      {"untranslatable kept as written", R"(["file:name\u0041"])", R"(["file:name\u0041"])"},
+      {"escapes elsewhere untouched", R"({"t":"<a&b>\u00e9\n","u":"file:///h"})",
+       R"({"t":"<a&b>\u00e9\n","u":"file://wsl.localhost/Ubuntu/h"})"},
+  };
+  for (const auto& c : cases) {
+    auto got = rewriteURIs(c.in, toClient);
+    ASSERT_TRUE(got) << c.name << ": " << got.error().text;
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+}
+
+TEST(RewriteURIs, BrokenJsonWithAFileUriFails) {
+  for (const char* bad : {R"({"uri": "file:///x")", R"({"uri" "file:///x"})", R"(["file:///x",])",
+                          R"(["file:///x"] extra)", R"(["file:///x", 01])"}) {
+    EXPECT_FALSE(rewriteURIs(bad, toClient)) << bad;
+  }
+  std::string deep(100000, '[');
+  deep += "\"file:///x\"";
+  EXPECT_FALSE(rewriteURIs(deep, toClient));
+}
+
+TEST(RewriteURIs, TranslatedTextIsValidJson) {
+  auto got = rewriteURIs(R"({"uri":"file:///home/a b/&c.go"})", toClient);
+  ASSERT_TRUE(got);
+  auto parsed = json::parse(*got);
+  ASSERT_TRUE(parsed) << *got;
+  EXPECT_EQ(parsed->at("uri").as_string(), "file://wsl.localhost/Ubuntu/home/a%20b/&c.go");
+}
+
+}  // namespace
+}  // namespace tv::lsp

@@ -1,0 +1,149 @@
+#include "lsp/uri.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "env/winpath.hpp"
+#include "env/wslpath.hpp"
+
+namespace tv::lsp {
+namespace {
+
+bool unreserved(unsigned char c) {
+  if (std::isalnum(c)) return true;
+  return std::string_view("-_.~$&+,/:;=@").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string encodePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (unreserved(c)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out.push_back(s[i]);
+      continue;
+    }
+    const int hi = i + 1 < s.size() ? hexValue(s[i + 1]) : -1;
+    const int lo = i + 2 < s.size() ? hexValue(s[i + 2]) : -1;
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+  }
+  return out;
+}
+
+// A slash, a drive letter and a colon: /C:/work.
+bool slashDrive(std::string_view p) {
+  return p.size() >= 3 && p[0] == '/' && std::isalpha(static_cast<unsigned char>(p[1])) &&
+         p[2] == ':';
+}
+
+std::string replaceAll(std::string s, char from, char to) {
+  std::replace(s.begin(), s.end(), from, to);
+  return s;
+}
+
+std::string fileUri(std::string_view host, std::string_view path) {
+  return "file://" + std::string(host) + encodePath(path);
+}
+
+}  // namespace
+
+std::optional<std::string> uriToPath(std::string_view uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string scheme(uri.substr(0, colon));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (scheme != "file") return std::nullopt;
+  std::string_view rest = uri.substr(colon + 1);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  std::string host;
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const auto slash = rest.find('/');
+    auto decodedHost = decode(rest.substr(0, slash));
+    if (!decodedHost) return std::nullopt;
+    host = *decodedHost;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  } else if (!rest.starts_with("/")) {
+    return std::nullopt;  // an opaque URI such as file:name names no path
+  }
+  auto path = decode(rest);
+  if (!path) return std::nullopt;
+  if (!host.empty() && host != "localhost") return "\\\\" + host + replaceAll(*path, '/', '\\');
+  return path;
+}
+
+std::string PathToURI(std::string_view path) {
+  if (path.starts_with("\\\\")) {
+    const std::string_view after = path.substr(2);
+    const auto cut = after.find('\\');
+    const std::string_view host = after.substr(0, cut);
+    const std::string rest = cut == std::string_view::npos
+                                 ? ""
+                                 : replaceAll(std::string(after.substr(cut + 1)), '\\', '/');
+    return fileUri(host, "/" + rest);
+  }
+  std::string p = replaceAll(std::string(path), '\\', '/');
+  if (!p.starts_with("/")) p.insert(p.begin(), '/');
+  return fileUri("", p);
+}
+
+std::string lspRootURI(std::string_view root, HostOs host) {
+  if (root.empty()) return {};
+  if (host == HostOs::posix && root.starts_with("/")) {
+    std::string clean = std::filesystem::path(root).lexically_normal().string();
+    while (clean.size() > 1 && clean.ends_with("/"))
+      clean.pop_back();
+    return PathToURI(clean);
+  }
+  return PathToURI(winpath::clean(root));
+}
+
+std::optional<std::string> ClientToServer(const Env& env, std::string_view uri, HostOs host) {
+  std::optional<std::string> path = uriToPath(uri);
+  if (!path) return std::nullopt;
+  if (slashDrive(*path)) *path = replaceAll(path->substr(1), '/', '\\');
+  if (env.isWSL()) return fileUri("", env::ToEnvPath(env, *path));
+  // A host path on a POSIX host is already what the server knows.
+  if (host == HostOs::posix && path->starts_with("/")) return fileUri("", *path);
+  return fileUri("", "/" + replaceAll(*path, '\\', '/'));
+}
+
+std::optional<std::string> ServerToClient(const Env& env, std::string_view uri) {
+  const std::optional<std::string> path = uriToPath(uri);
+  if (!path) return std::nullopt;
+  if (env.isWSL() && !slashDrive(*path)) return PathToURI(env::UNCPath(env.distro, *path));
+  std::string_view bare = *path;
+  if (bare.starts_with("/")) bare.remove_prefix(1);
+  const std::string windows = replaceAll(std::string(bare), '/', '\\');
+  if (slashDrive("/" + windows)) return PathToURI(windows);
+  return PathToURI(*path);
+}
+
+}  // namespace tv::lsp

@@ -1,0 +1,183 @@
+#include "term/manager.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "base/text.hpp"
+#include "platform/pty.hpp"
+#include "term/utf8_tail.hpp"
+
+namespace tv::term {
+
+using Clock = std::chrono::steady_clock;
+
+struct Manager::Session {
+  Session(std::string i, platform::PseudoTerminal t) : id(std::move(i)), pty(std::move(t)) {}
+
+  const std::string id;
+  platform::PseudoTerminal pty;  // open until the last holder lets go of the session
+  std::atomic<bool> closing{false};
+  std::thread waiter;  // joined by the reader
+
+  std::mutex mu;  // guards done and code
+  std::condition_variable ended;
+  bool done = false;
+  std::int64_t code = 0;
+
+  bool isDone() {
+    std::lock_guard lock(mu);
+    return done;
+  }
+};
+
+Manager::Manager(Events& events, Limits limits) : events_(events), limits_(limits) {}
+
+Manager::~Manager() {
+  CloseAll();
+  std::unique_lock lock(mu_);
+  idle_.wait(lock, [&] { return readers_ == 0; });
+}
+
+Status Manager::Start(const std::string& id, const std::string& commandLine, const std::string& dir,
+                      long long columns, long long rows) {
+  // Held for the whole start, so two starts of one id can never both succeed.
+  std::lock_guard lock(mu_);
+  if (sessions_.contains(id)) return fail("terminal " + id + " already running");
+
+  platform::ProcessSpec spec;
+  if constexpr (platform::kHostOs == platform::HostOs::windows) {
+    spec.commandLine = commandLine;
+  } else {
+    spec.program = "/bin/sh";
+    spec.args = {"-c", commandLine};
+  }
+  spec.dir = dir;
+  auto session = std::make_shared<Session>(
+      id, TV_TRY(platform::PseudoTerminal::start(spec, platform::terminalSize(columns, rows))));
+
+  Session* s = session.get();
+  s->waiter = std::thread([s] {
+    const Result<std::int64_t> code = s->pty.wait();
+    {
+      std::lock_guard sessionLock(s->mu);
+      s->code = code.value_or(1);
+      s->done = true;
+    }
+    s->ended.notify_all();
+    s->pty.closeConsole();
+  });
+  sessions_.emplace(id, session);
+  ++readers_;
+  std::thread([this, session] { pump(session); }).detach();
+  return {};
+}
+
+void Manager::pump(std::shared_ptr<Session> s) {
+  std::string out;     // bytes read and not yet reported, held-back bytes first
+  bool fresh = false;  // out holds bytes that arrived since the last report
+  Clock::time_point since;
+  auto report = [&] {
+    const std::size_t cut = completePrefix(out);
+    if (cut > 0) events_.Data(s->id, validUtf8(std::string_view(out).substr(0, cut)));
+    out.erase(0, cut);
+    fresh = false;
+  };
+
+  char buf[32 * 1024];
+  for (;;) {
+    // The page is behind: leave the output in the terminal, where the program blocks on it.
+    while (!s->closing && events_.unsentBytes() > limits_.unsentHigh)
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+
+    auto wait = std::chrono::milliseconds(100);
+    if (fresh) {
+      wait = std::max(std::chrono::milliseconds(0),
+                      std::chrono::duration_cast<std::chrono::milliseconds>(
+                          since + limits_.frameDelay - Clock::now()));
+    }
+    // out is reported as soon as it reaches frameBytes, so it is always shorter here.
+    const std::size_t room = std::min(sizeof buf, limits_.frameBytes - out.size());
+    const Result<std::size_t> got = s->pty.read(std::span(buf, room), wait);
+    if (!got && got.error().is(Errc::timeout)) {
+      if (fresh) {
+        report();
+      } else if (s->isDone()) {
+        break;  // the program ended and something it left behind keeps the terminal open
+      }
+      continue;
+    }
+    if (!got || *got == 0) break;
+    if (!fresh) {
+      fresh = true;
+      since = Clock::now();
+    }
+    out.append(buf, *got);
+    if (out.size() >= limits_.frameBytes || Clock::now() >= since + limits_.frameDelay) report();
+  }
+  if (fresh) report();  // an unfinished character left at the very end is dropped
+
+  std::int64_t code = 0;
+  {
+    std::unique_lock lock(s->mu);
+    s->ended.wait(lock, [&] { return s->done; });
+    code = s->code;
+  }
+  s->waiter.join();
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = sessions_.find(s->id); it != sessions_.end() && it->second == s)
+      sessions_.erase(it);
+  }
+  const std::string id = s->id;
+  s.reset();  // closes the terminal unless a call still writes to it
+  events_.Exit(id, code);
+  std::lock_guard lock(mu_);
+  --readers_;
+  idle_.notify_all();
+}
+
+std::shared_ptr<Manager::Session> Manager::find(const std::string& id) {
+  std::lock_guard lock(mu_);
+  auto it = sessions_.find(id);
+  return it == sessions_.end() ? nullptr : it->second;
+}
+
+Status Manager::Write(const std::string& id, std::string_view text) {
+  auto s = find(id);
+  if (!s) return fail("terminal " + id + " is not running");
+  return s->pty.write(text);
+}
+
+Status Manager::Resize(const std::string& id, long long columns, long long rows) {
+  auto s = find(id);
+  if (!s) return fail("terminal " + id + " is not running");
+  return s->pty.resize(platform::terminalSize(columns, rows));
+}
+
+void Manager::Close(const std::string& id) {
+  auto s = find(id);
+  if (!s) return;
+  s->closing = true;
+  s->pty.kill();
+}
+
+void Manager::CloseAll() {
+  std::vector<std::shared_ptr<Session>> all;
+  {
+    std::lock_guard lock(mu_);
+    for (const auto& [id, s] : sessions_)
+      all.push_back(s);
+  }
+  for (const auto& s : all) {
+    s->closing = true;
+    s->pty.kill();
+  }
+}
+
+bool Manager::waitIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mu_);
+  return idle_.wait_for(lock, limit, [&] { return readers_ == 0 && sessions_.empty(); });
+}
+
+}  // namespace tv::term

@@ -1,0 +1,196 @@
+#include "term/manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/text.hpp"
+
+namespace tv::term {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Collects what the sessions report, and checks the order promise: nothing after "exit".
+class Recorder : public Events {
+ public:
+  void Data(const std::string& id, std::string text) override {
+    std::lock_guard lock(mu);
+    if (exits.contains(id)) dataAfterExit = true;
+    chunks[id].push_back(std::move(text));
+    changed.notify_all();
+  }
+  void Exit(const std::string& id, std::int64_t code) override {
+    std::lock_guard lock(mu);
+    exits[id] = code;
+    changed.notify_all();
+  }
+  std::size_t unsentBytes() const override { return unsent; }
+
+  std::string text(const std::string& id) {
+    std::lock_guard lock(mu);
+    std::string all;
+    for (const auto& c : chunks[id])
+      all += c;
+    return all;
+  }
+  bool waitText(const std::string& id, const std::string& want, std::chrono::seconds limit = 10s) {
+    std::unique_lock lock(mu);
+    return changed.wait_for(lock, limit, [&] {
+      std::string all;
+      for (const auto& c : chunks[id])
+        all += c;
+      return all.find(want) != std::string::npos;
+    });
+  }
+  std::optional<std::int64_t> waitExit(const std::string& id, std::chrono::seconds limit = 10s) {
+    std::unique_lock lock(mu);
+    if (!changed.wait_for(lock, limit, [&] { return exits.contains(id); })) return std::nullopt;
+    return exits[id];
+  }
+
+  std::mutex mu;
+  std::condition_variable changed;
+  std::map<std::string, std::vector<std::string>> chunks;
+  std::map<std::string, std::int64_t> exits;
+  bool dataAfterExit = false;
+  std::atomic<std::size_t> unsent{0};
+};
+
+constexpr const char* kBash = "exec bash --norc --noprofile";
+
+TEST(TermManager, ShellEchoesInputAndReportsItsExitAfterTheLastOutput) {
+  Recorder rec;
+  Manager m(rec);
+  ASSERT_TRUE(m.Start("t1", kBash, "/tmp", 80, 24));
+  ASSERT_TRUE(m.Write("t1", "echo round-$((40+2)); echo bye; exit 7\r"));
+  EXPECT_EQ(rec.waitExit("t1"), 7);
+  const std::string out = rec.text("t1");
+  EXPECT_NE(out.find("round-42\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bye\r\n"), std::string::npos) << out;
+  EXPECT_FALSE(rec.dataAfterExit);
+  EXPECT_TRUE(m.waitIdle(5s));
+}
+
+TEST(TermManager, SizeIsClampedAtStartAndChangedByResize) {
+  Recorder rec;
+  Manager m(rec);
+  ASSERT_TRUE(m.Start("r", "stty size; read x; stty size", "", 0, 0));
+  ASSERT_TRUE(rec.waitText("r", "1 2\r\n"));  // 0 x 0 becomes 2 columns, 1 row
+  ASSERT_TRUE(m.Resize("r", 100, 40));
+  ASSERT_TRUE(m.Write("r", "\r"));
+  ASSERT_TRUE(rec.waitText("r", "40 100\r\n"));
+  EXPECT_EQ(rec.waitExit("r"), 0);
+}
+
+TEST(TermManager, CharactersSplitAcrossReadsArriveWhole) {
+  Recorder rec;
+  Manager m(rec);
+  // é and € written a byte group at a time, far enough apart to be separate reads and frames.
+  ASSERT_TRUE(m.Start("u",
+                      "printf '\\303'; sleep 0.3; printf '\\251\\342\\202'; sleep 0.3; "
+                      "printf '\\254 done'",
+                      "", 80, 24));
+  ASSERT_EQ(rec.waitExit("u"), 0);
+  std::lock_guard lock(rec.mu);
+  std::string all;
+  for (const auto& chunk : rec.chunks["u"]) {
+    EXPECT_EQ(validUtf8(chunk), chunk) << "a frame ends inside a character";
+    all += chunk;
+  }
+  EXPECT_EQ(all, "\xC3\xA9\xE2\x82\xAC done");
+  EXPECT_GE(rec.chunks["u"].size(), 2u) << testing::PrintToString(rec.chunks["u"]);
+}
+
+TEST(TermManager, DuplicateAndUnknownIds) {
+  Recorder rec;
+  Manager m(rec);
+  ASSERT_TRUE(m.Start("d", "sleep 30", "", 80, 24));
+  auto again = m.Start("d", "true", "", 80, 24);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text, "terminal d already running");
+
+  for (auto status : {m.Write("nope", "x"), m.Resize("nope", 80, 24)}) {
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().text, "terminal nope is not running");
+  }
+  m.Close("nope");  // silent
+
+  m.Close("d");
+  EXPECT_EQ(rec.waitExit("d"), 1);  // ended by a signal
+  ASSERT_TRUE(m.waitIdle(5s));
+  auto write = m.Write("d", "x");
+  ASSERT_FALSE(write);
+  // Once its exit has been reported, the id can be used again.
+  {
+    std::lock_guard lock(rec.mu);
+    rec.exits.clear();
+  }
+  ASSERT_TRUE(m.Start("d", "exit 4", "", 80, 24));
+  EXPECT_EQ(rec.waitExit("d"), 4);
+}
+
+TEST(TermManager, CloseAllEndsEverySession) {
+  Recorder rec;
+  Manager m(rec);
+  ASSERT_TRUE(m.Start("a", kBash, "", 80, 24));
+  ASSERT_TRUE(m.Start("b", "sleep 60", "", 80, 24));
+  // A job in the foreground of the shell goes too.
+  ASSERT_TRUE(m.Write("a", "sleep 60\r"));
+  std::this_thread::sleep_for(200ms);
+  m.CloseAll();
+  EXPECT_TRUE(rec.waitExit("a"));
+  EXPECT_TRUE(rec.waitExit("b"));
+  EXPECT_TRUE(m.waitIdle(5s));
+}
+
+TEST(TermManager, FloodPausesWhileThePageIsBehindAndCtrlCStillGetsThrough) {
+  const std::filesystem::path mark =
+      std::filesystem::temp_directory_path() /
+      ("tv-term-int-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::remove(mark);
+  Recorder rec;
+  rec.unsent = 10u << 20;  // the page is far behind from the start
+  Manager m(rec);
+  ASSERT_TRUE(m.Start("f", "trap 'touch " + mark.string() + "; exit 5' INT; yes", "", 80, 24));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(rec.text("f").empty()) << "read while the page was behind";
+
+  ASSERT_TRUE(m.Write("f", "\x03"));
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(std::filesystem::exists(mark)) << "Ctrl+C did not reach the program";
+
+  rec.unsent = 0;
+  EXPECT_EQ(rec.waitExit("f"), 5);
+  // What was left in the terminal while paused is all there is: bounded, not the whole flood.
+  EXPECT_LT(rec.text("f").size(), 1u << 20);
+  std::filesystem::remove(mark);
+}
+
+TEST(TermManager, FramesStayWithinTheSizeLimit) {
+  Recorder rec;
+  Manager m(rec, Limits{.frameDelay = 16ms, .frameBytes = 4096});
+  ASSERT_TRUE(m.Start("big", "head -c 200000 /dev/zero | tr '\\0' x", "", 80, 24));
+  ASSERT_EQ(rec.waitExit("big"), 0);
+  std::lock_guard lock(rec.mu);
+  std::size_t total = 0;
+  for (const auto& c : rec.chunks["big"]) {
+    EXPECT_LE(c.size(), 4096u);
+    total += c.size();
+  }
+  EXPECT_EQ(total, 200000u);
+}
+
+}  // namespace
+}  // namespace tv::term
