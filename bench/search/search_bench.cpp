@@ -24,13 +24,15 @@ constexpr std::array<const char*, 14> kSkipped = {
     ".git",   ".hg",   ".svn", ".idea", ".vscode", "node_modules", "vendor",
     "target", "build", "dist", "bin",   "obj",     ".gradle",      "__pycache__"};
 
-// Median wall time in milliseconds of `f`, which also reports a count to check.
+// Median wall time in milliseconds of `f`, which also reports a count to check. A tool that
+// needs more than 20 s for one run is timed once: its place in the comparison is clear.
 double median(const std::function<long()>& f, long& count) {
   std::vector<double> ms;
   for (int i = 0; i < kRuns; ++i) {
     auto start = Clock::now();
     count = f();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (ms.front() > 20000) break;
   }
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
@@ -54,9 +56,10 @@ long sumCounts(const std::string& out) {
   while (start < out.size()) {
     auto end = out.find('\n', start);
     if (end == std::string::npos) end = out.size();
+    // "path:3", or a bare "3" when the tool leaves the names out.
     auto colon = out.rfind(':', end);
-    if (colon != std::string::npos && colon >= start)
-      total += std::stol(out.substr(colon + 1, end - colon - 1));
+    std::size_t from = colon != std::string::npos && colon >= start ? colon + 1 : start;
+    if (end > from) total += std::stol(out.substr(from, end - from));
     start = end + 1;
   }
   return total;

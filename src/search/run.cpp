@@ -1,9 +1,10 @@
 #include "search/run.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "search/text.hpp"
@@ -101,21 +102,29 @@ Result<SearchResult> run(const Context& ctx, const std::string& root, const Quer
   auto re = TV_TRY(compile(query));
   const std::size_t maxResults =
       query.maxResults <= 0 ? kDefaultMaxResults : static_cast<std::size_t>(query.maxResults);
-  auto candidates = TV_TRY(files(ctx, root, query.include, query.exclude));
   const bool wholeText = wholeTextScan(query);
 
   SearchResult result;
-  result.scanned = static_cast<int>(candidates.size());
   std::vector<FileResult> kept;
   std::mutex collectMu;  // the collector's state: kept, result
   Context run = ctx.withCancel();
-  std::atomic<std::size_t> next{0};  // the feeder: candidates go out in walk order
 
+  // The feed: the walk appends candidates while the searchers take them in walk order.
+  std::mutex feedMu;
+  std::condition_variable feedCv;
+  std::vector<std::string> candidates;
+  std::size_t taken = 0;
+  bool walked = false;
+
+  auto nextCandidate = [&]() -> std::optional<std::string> {
+    std::unique_lock lock(feedMu);
+    feedCv.wait(lock, [&] { return taken < candidates.size() || walked || run.done(); });
+    if (run.done() || taken >= candidates.size()) return std::nullopt;
+    return candidates[taken++];
+  };
   auto searcher = [&] {
-    while (!run.done()) {
-      std::size_t i = next.fetch_add(1);
-      if (i >= candidates.size()) return;
-      auto matches = searchFile(candidates[i], *re, maxResults, wholeText);
+    while (auto path = nextCandidate()) {
+      auto matches = searchFile(*path, *re, maxResults, wholeText);
       if (matches.empty()) continue;
       std::lock_guard lock(collectMu);
       if (run.done() || result.truncated) return;
@@ -124,19 +133,32 @@ Result<SearchResult> run(const Context& ctx, const std::string& root, const Quer
         matches.resize(room);
         result.truncated = true;
         run.cancel();
+        feedCv.notify_all();
       }
       result.total += static_cast<int>(matches.size());
-      if (!matches.empty())
-        kept.push_back({candidates[i], relative(root, candidates[i]), std::move(matches)});
+      if (!matches.empty()) kept.push_back({*path, relative(root, *path), std::move(matches)});
     }
   };
+  Status walk;
   {
     std::vector<std::jthread> pool;
-    std::size_t n = std::min<std::size_t>(kSearchers, candidates.size());
-    for (std::size_t k = 0; k < n; ++k)
+    for (int k = 0; k < kSearchers; ++k)
       pool.emplace_back(searcher);
+    // The whole walk runs even after truncation, so `scanned` counts every candidate.
+    walk = forEachFile(ctx, root, query.include, query.exclude, 0, [&](std::string path) {
+      std::lock_guard lock(feedMu);
+      candidates.push_back(std::move(path));
+      feedCv.notify_one();
+    });
+    {
+      std::lock_guard lock(feedMu);
+      walked = true;
+    }
+    feedCv.notify_all();
   }
   if (auto s = ctx.check(); !s) return fail(s.error());
+  if (!walk) return fail(walk.error());
+  result.scanned = static_cast<int>(candidates.size());
   std::sort(kept.begin(), kept.end(),
             [](const FileResult& a, const FileResult& b) { return a.rel < b.rel; });
   if (!kept.empty()) result.files = std::move(kept);

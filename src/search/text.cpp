@@ -1,7 +1,9 @@
 #include "search/text.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace tv::search {
@@ -45,20 +47,29 @@ struct FileCloser {
 }  // namespace
 
 std::optional<std::string> readText(const std::string& path) {
+  // The size first: most candidates are small, and a buffer sized for the largest allowed
+  // file would cost a 4 MiB allocation and fill for every one of them.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFileBytes) return std::nullopt;
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
   if (!f) return std::nullopt;
-  // Read one byte past the limit to see whether the file is larger without a separate stat.
   std::string data;
-  data.resize(kMaxFileBytes + 1);
-  std::size_t got = 0;
-  while (got < data.size()) {
-    std::size_t n = std::fread(data.data() + got, 1, data.size() - got, f.get());
-    if (n == 0) break;
-    got += n;
-  }
-  if (std::ferror(f.get()) || got > kMaxFileBytes) return std::nullopt;
-  data.resize(got);
-  if (std::memchr(data.data(), 0, std::min(got, kBinaryProbe)) != nullptr) return std::nullopt;
+  bool failed = false;
+  // One byte more than the size: a file that grew past the limit meanwhile is still refused.
+  data.resize_and_overwrite(static_cast<std::size_t>(size) + 1, [&](char* p, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+      std::size_t k = std::fread(p + got, 1, n - got, f.get());
+      if (k == 0) break;
+      got += k;
+    }
+    failed = std::ferror(f.get()) != 0;
+    return got;
+  });
+  if (failed || data.size() > kMaxFileBytes) return std::nullopt;
+  if (std::memchr(data.data(), 0, std::min(data.size(), kBinaryProbe)) != nullptr)
+    return std::nullopt;
   return data;
 }
 

@@ -21,7 +21,8 @@ struct Walk {
   Globs include;
   Globs exclude;
   std::size_t limit;
-  std::vector<std::string> out;
+  const std::function<void(std::string)>& onFile;
+  std::size_t found = 0;
 
   // False when the walk must stop (limit reached); the context is checked by the caller.
   Status dir(const fs::path& folder, const std::string& rel) {
@@ -45,7 +46,7 @@ struct Walk {
               [](const Item& a, const Item& b) { return a.name < b.name; });
     for (const auto& item : items) {
       if (ctx.done()) return ctx.check();
-      if (limit > 0 && out.size() >= limit) return {};
+      if (limit > 0 && found >= limit) return {};
       std::string childRel = rel.empty() ? item.name : rel + "/" + item.name;
       if (item.type == fs::file_type::directory) {
         if (skippedByDefault(item.name) && !include.mentions(item.name)) continue;
@@ -54,7 +55,8 @@ struct Walk {
       } else if (item.type == fs::file_type::regular) {
         if (exclude.match(childRel)) continue;
         if (!include.empty() && !include.match(childRel)) continue;
-        out.push_back((folder / item.name).string());
+        ++found;
+        onFile((folder / item.name).string());
       }
     }
     return {};
@@ -67,14 +69,21 @@ bool skippedByDefault(std::string_view name) {
   return std::find(kSkipped.begin(), kSkipped.end(), name) != kSkipped.end();
 }
 
+Status forEachFile(const Context& ctx, const std::string& root, std::string_view include,
+                   std::string_view exclude, std::size_t limit,
+                   const std::function<void(std::string)>& onFile) {
+  Walk w{ctx, Globs::parse(include), Globs::parse(exclude), limit, onFile};
+  if (ctx.done()) return fail(ctx.check().error());
+  return w.dir(fs::path(root), "");
+}
+
 Result<std::vector<std::string>> files(const Context& ctx, const std::string& root,
                                        std::string_view include, std::string_view exclude,
                                        std::size_t limit) {
-  Walk w{ctx, Globs::parse(include), Globs::parse(exclude), limit, {}};
-  if (ctx.done()) return fail(ctx.check().error());
-  TV_TRY(w.dir(fs::path(root), ""));
-  if (limit > 0 && w.out.size() > limit) w.out.resize(limit);
-  return std::move(w.out);
+  std::vector<std::string> out;
+  TV_TRY(forEachFile(ctx, root, include, exclude, limit,
+                     [&](std::string path) { out.push_back(std::move(path)); }));
+  return out;
 }
 
 }  // namespace tv::search

@@ -1,6 +1,7 @@
 #pragma once
 // The folder walk that lists a search's candidate files (and the quick-open file list).
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,11 @@ bool skippedByDefault(std::string_view name);
 Result<std::vector<std::string>> files(const Context& ctx, const std::string& root,
                                        std::string_view include, std::string_view exclude,
                                        std::size_t limit = 0);
+
+// The same walk, handing each file's full path to `onFile` as soon as it is found, so a
+// search can start on the first files while the walk goes on.
+Status forEachFile(const Context& ctx, const std::string& root, std::string_view include,
+                   std::string_view exclude, std::size_t limit,
+                   const std::function<void(std::string)>& onFile);
 
 }  // namespace tv::search
