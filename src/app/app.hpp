@@ -51,8 +51,11 @@ class App {
   config::Settings GetDefaultSettings() const;
   Result<config::ConfigPaths> GetConfigPaths() const;
   Result<std::string> GetSnippets() const;
-  config::State GetState() const;
+  // The stored state; the first call after openAtStart also makes that folder the active project.
+  config::State GetState();
   Status SaveState(const config::State& state);
+  // The folder named on the command line, opened as the active project by the page's start-up.
+  Status openAtStart(const std::string& folder);
   // For components that read the settings or keep files in the configuration folder. Null
   // only for an App built without a store (tests of the lifecycle).
   config::Store* configStore() const { return store_.get(); }
@@ -166,6 +169,9 @@ class App {
   std::string searchExclude() const;
   std::mutex searchMu_;
   Context searchCancel_;
+
+  std::mutex startMu_;
+  std::string startFolder_;  // consumed by the first GetState
 
   std::mutex closeMu_;
   bool dirty_ = false;

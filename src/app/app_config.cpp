@@ -1,6 +1,12 @@
 // Bound operations of the configuration store.
 #include "app/app.hpp"
 
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "base/text.hpp"
+
 namespace tv::app {
 
 namespace {
@@ -32,9 +38,33 @@ Result<std::string> App::GetSnippets() const {
   return store_->LoadSnippets();
 }
 
-config::State App::GetState() const {
-  if (!store_) return {};
-  return store_->LoadState();
+Status App::openAtStart(const std::string& folder) {
+  std::error_code ec;
+  auto path = std::filesystem::absolute(folder, ec);
+  if (!ec) path = std::filesystem::weakly_canonical(path, ec);
+  if (ec || !std::filesystem::is_directory(path, ec))
+    return fail("folder " + quote(folder) + " does not exist");
+  std::lock_guard lock(startMu_);
+  startFolder_ = path.string();
+  return {};
+}
+
+config::State App::GetState() {
+  config::State state;
+  if (store_) state = store_->LoadState();
+  std::string start;
+  {
+    std::lock_guard lock(startMu_);
+    start = std::exchange(startFolder_, {});
+  }
+  if (start.empty()) return state;
+  // Older state files name a single folder; keep it open beside the new one.
+  if (state.folders.empty() && !state.folder.empty()) state.folders.push_back(state.folder);
+  if (std::ranges::find(state.folders, start) == state.folders.end())
+    state.folders.push_back(start);
+  state.activeFolder = start;
+  state.folder = start;
+  return state;
 }
 
 Status App::SaveState(const config::State& state) {

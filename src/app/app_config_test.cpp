@@ -46,5 +46,36 @@ TEST(AppConfig, InvalidSettingsFailWhileTheDefaultsStillAnswer) {
   fs::remove_all(dir);
 }
 
+TEST(AppConfig, TheCommandLineFolderBecomesTheActiveProjectOnce) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("talvoro-app-start-" + std::to_string(std::random_device{}()));
+  auto store = config::NewStoreIn(dir / "config");
+  ASSERT_TRUE(store) << store.error().text;
+  App app(std::move(*store));
+  const Catalogue c = makeCatalogue(app);
+  fs::create_directories(dir / "project" / "sub");
+
+  EXPECT_EQ(app.openAtStart((dir / "missing").string()).error().text,
+            "folder \"" + (dir / "missing").string() + "\" does not exist");
+  // A relative, untidy name is opened as the folder it names.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  auto opened = app.openAtStart("project/sub/..");
+  fs::current_path(cwd);
+  ASSERT_TRUE(opened) << opened.error().text;
+
+  ASSERT_TRUE(
+      c.call("SaveState", bj::array{bj::parse(R"({"folders":["/p"],"activeFolder":"/p"})")}));
+  const std::string project = (dir / "project").string();
+  auto first = c.call("GetState", {});
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->at("folders"), (bj::array{"/p", bj::string_view(project)}));
+  EXPECT_EQ(first->at("activeFolder"), bj::string_view(project));
+  auto second = c.call("GetState", {});
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(second->at("activeFolder"), "/p");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tv::app

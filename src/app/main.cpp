@@ -31,6 +31,12 @@ int main(int argc, char** argv) {
   }
   app::App application(std::move(*store));
   application.openDatabase(application.configStore()->Dir());
+  if (!cl->folder.empty()) {
+    if (auto opened = application.openAtStart(cl->folder); !opened) {
+      std::fprintf(stderr, "talvoro: %s\n", opened.error().text.c_str());
+      return 2;
+    }
+  }
   const app::Catalogue catalogue = app::makeCatalogue(application);
 
   shell::WindowOptions window;
