@@ -1,11 +1,54 @@
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "base/context.hpp"
 #include "base/text.hpp"
 #include "platform/process.hpp"
 #include "platform/reveal.hpp"
 
 namespace tv::platform {
+
+namespace {
+
+// The file manager's own call selects the entry; desktops without one answer with an error
+// (or nobody answers within the limit) and the folder is opened instead.
+bool showItemSelected(const std::string& uri) {
+  if (!findProgram("dbus-send")) return false;
+  ProcessSpec spec;
+  spec.program = "dbus-send";
+  spec.args = {"--session",
+               "--print-reply",
+               "--reply-timeout=2000",
+               "--dest=org.freedesktop.FileManager1",
+               "/org/freedesktop/FileManager1",
+               "org.freedesktop.FileManager1.ShowItems",
+               "array:string:" + uri,
+               "string:"};
+  spec.out = Stdio::null;
+  spec.err = Stdio::null;
+  auto done = run(spec, Context().withTimeout(std::chrono::seconds(3)));
+  return done && !done->interrupted && done->status.success();
+}
+
+}  // namespace
+
+std::string fileUri(const std::string& absolutePath) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : absolutePath) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
 
 Status revealInFileManager(const std::string& path) {
   namespace fs = std::filesystem;
@@ -13,6 +56,7 @@ Status revealInFileManager(const std::string& path) {
   fs::path entry = fs::absolute(path, ec);
   if (ec || !fs::exists(fs::symlink_status(entry, ec)))
     return fail("cannot reveal " + quote(path) + ": no such file or folder", Errc::not_found);
+  if (showItemSelected(fileUri(entry.lexically_normal().string()))) return {};
   fs::path folder = fs::is_directory(fs::symlink_status(entry)) && !entry.has_parent_path()
                         ? entry
                         : entry.parent_path();
