@@ -5,25 +5,24 @@
 import './monaco';
 import './styles.css';
 import { installCodiconGlyphs } from './codicons';
-import { GetConfigPaths, GetDefaultSettings, GetSettings, GetState, Version } from './bridge';
+import { GetConfigPaths, GetState, Version } from './bridge';
+import { setupCommandClicks } from './commands';
 import { activateDocument, documents, openDocument, setupDocuments } from './documents';
 import { createEditor } from './editor';
+import { registerEditorCommands, setupEditorKeys } from './editorcommands';
+import { explorerLoad, setupExplorer } from './explorer';
 import { host } from './hosts';
+import { setupKeys } from './keys';
+import { setupMenu } from './menu';
 import { notify, statusMessage } from './notify';
 import { errorText } from './paths';
+import { renderRecent, setupProjects, updateEnvironment, updateTitle } from './projects';
+import { setupQuickOpen } from './quickopen';
+import { reloadSettings, setupSettings } from './settingsview';
 import { setupShell } from './shell';
+import { reloadSnippets, setupSnippets } from './snippets';
+import { registerThemes } from './themes';
 import { publish, workbench } from './workbench';
-
-/** Loads settings.json (the defaults while it is invalid) and tells every view. */
-export async function reloadSettings(): Promise<void> {
-  try {
-    workbench.settings = await GetSettings();
-  } catch (err) {
-    notify(`Configuración:\n${errorText(err)}`, 'error');
-    workbench.settings = await GetDefaultSettings();
-  }
-  publish('settings', workbench.settings);
-}
 
 async function restore(): Promise<void> {
   const state = await GetState();
@@ -32,28 +31,51 @@ async function restore(): Promise<void> {
   const folders = state.folders?.length ? state.folders : state.folder ? [state.folder] : [];
   workbench.folders = [...folders];
   workbench.folder = state.activeFolder || state.folder || folders[0] || '';
-  if (!folders.length) return;
+  updateTitle();
+  renderRecent();
+  if (!folders.length) {
+    await updateEnvironment();
+    return;
+  }
   try {
-    if (workbench.folder) publish('folder', workbench.folder);
+    await explorerLoad(folders);
+    if (workbench.folder) {
+      await updateEnvironment();
+      publish('folder', workbench.folder);
+    }
     for (const path of state.openFiles ?? []) await openDocument(path);
     const active = documents.find((d) => d.path === state.active);
     if (active) activateDocument(active);
   } catch {
     statusMessage(`No se pudo reabrir ${workbench.folder}`, 6000);
+    await updateEnvironment();
   }
 }
 
 async function start(): Promise<void> {
   installCodiconGlyphs();
   try {
+    registerThemes();
     createEditor();
     setupDocuments();
+    setupExplorer();
     setupShell();
+    setupCommandClicks();
+    registerEditorCommands();
+    setupProjects();
+    setupSettings();
+    setupSnippets();
+    setupMenu();
+    setupQuickOpen();
+    setupKeys();
+    setupEditorKeys();
+    updateTitle();
     host('panel').classList.add('collapsed');
     host('welcome-version').textContent = `v${await Version()}`;
     const paths = await GetConfigPaths();
     workbench.paths = { settings: paths.settings, snippets: paths.snippets };
     await reloadSettings();
+    await reloadSnippets();
     if (workbench.settings?.defaultEnv?.kind) workbench.env = { ...workbench.settings.defaultEnv };
     await restore();
   } catch (err) {

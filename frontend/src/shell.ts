@@ -17,6 +17,7 @@ import { editor, runEditorAction } from './editor';
 import { host } from './hosts';
 import { askChoice } from './modal';
 import { baseName, debounce, errorText } from './paths';
+import { renderSnippetView } from './snippets';
 import { pickIndentation, pickLanguage, toggleLineEnding } from './statusbar';
 import type { State } from './types';
 import { subscribe, workbench } from './workbench';
@@ -58,6 +59,7 @@ export function showView(name: string): void {
   for (const v of document.querySelectorAll<HTMLElement>('#sidebar > .view')) {
     v.classList.toggle('active', v.id === `view-${name}`);
   }
+  if (name === 'snippets') renderSnippetView();
   if (name === 'explorer') host('tree').focus();
   if (name === 'database') host('db-tree').focus();
 }

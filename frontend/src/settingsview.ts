@@ -1,0 +1,94 @@
+// Settings in the running workbench: loading settings.json (the built-in defaults while it is
+// invalid), applying it when its tab is saved, the defaults tab, and the few commands that write
+// settings.json themselves.
+
+import { GetDefaultSettings, GetSettings, WriteFile } from './bridge';
+import { registerCommand } from './commands';
+import { checkExternalChanges, openDocument, openVirtualDocument } from './documents';
+import type { Document } from './documents';
+import { fuzzyMatch } from './fuzzy';
+import { notify, statusMessage } from './notify';
+import { errorText } from './paths';
+import { quickPick } from './quickpick';
+import type { PickItem } from './quickpick';
+import { reloadSnippets } from './snippets';
+import { THEMES } from './themes';
+import { clearToolsCache, refreshToolLabel, toolsReport } from './tools';
+import type { Settings } from './types';
+import { publish, subscribe, workbench } from './workbench';
+
+/** False while the last read of settings.json failed: the record in use is then the defaults. */
+let settingsLoaded = false;
+
+export async function reloadSettings(): Promise<void> {
+  try {
+    workbench.settings = await GetSettings();
+    settingsLoaded = true;
+  } catch (err) {
+    settingsLoaded = false;
+    notify(`settings.json inválido, se usan valores por defecto:\n${errorText(err)}`, 'error');
+    workbench.settings = await GetDefaultSettings();
+  }
+  publish('settings', workbench.settings);
+}
+
+/**
+ * Rewrites settings.json from the record after `change`. Comments and keys the record does not
+ * know are lost, so this refuses while the file could not be read: it would otherwise replace
+ * the user's file with the defaults.
+ */
+export async function updateSettings(change: (s: Settings) => void): Promise<void> {
+  if (!settingsLoaded || !workbench.settings) {
+    throw new Error('settings.json no se pudo leer: corrígelo y guárdalo antes de cambiar la configuración desde aquí.');
+  }
+  const copy = structuredClone(workbench.settings);
+  change(copy);
+  await WriteFile(workbench.paths.settings, `${JSON.stringify(copy, null, 2)}\n`, '\n', false);
+  await reloadSettings();
+  await checkExternalChanges();
+}
+
+export async function showDefaultSettings(): Promise<void> {
+  const defaults = await GetDefaultSettings();
+  openVirtualDocument('Configuración por defecto', JSON.stringify(defaults, null, 2), 'json');
+}
+
+interface ThemeItem extends PickItem {
+  id: string;
+}
+
+export async function pickTheme(): Promise<void> {
+  const choice = await quickPick<ThemeItem>({
+    placeholder: 'Tema (se guarda en settings.json)',
+    source: (text) =>
+      THEMES.flatMap((t) => {
+        const m = fuzzyMatch(text, t.label);
+        return m ? [{ label: t.label, idx: m.positions, detail: t.id, id: t.id }] : [];
+      }),
+  });
+  if (!choice) return;
+  await updateSettings((s) => {
+    s.editor.theme = choice.id;
+  });
+}
+
+const samePath = (a: string, b: string) => a !== '' && a.toLowerCase() === b.toLowerCase();
+
+export function setupSettings(): void {
+  registerCommand('env.tools', 'Detectar herramientas (go, java, php, node, bash)', () => toolsReport());
+  registerCommand('settings.open', 'Abrir configuración (settings.json)', () => openDocument(workbench.paths.settings), ['Ctrl+Alt+S']);
+  registerCommand('settings.defaults', 'Ver configuración por defecto', () => showDefaultSettings());
+  registerCommand('settings.theme', 'Cambiar tema…', () => pickTheme());
+  registerCommand('snippets.edit', 'Editar snippets de usuario (snippets.json)', () => openDocument(workbench.paths.snippets));
+  subscribe('saved', (doc: Document) => {
+    if (samePath(workbench.paths.settings, doc.path)) {
+      void reloadSettings().then(() => {
+        clearToolsCache();
+        void refreshToolLabel();
+        statusMessage('Configuración aplicada');
+      });
+    } else if (samePath(workbench.paths.snippets, doc.path)) {
+      void reloadSnippets().then(() => statusMessage('Snippets recargados'));
+    }
+  });
+}
