@@ -149,6 +149,8 @@ class App {
   Result<std::vector<git::File>> GitCommitFiles(const std::string& folder,
                                                 const std::string& commit);
   Status GitInit(const std::string& folder);
+  // "push", "pull" or "fetch" as the one streamed run (no time limit); returns once it started.
+  Status GitRemote(const std::string& folder, const std::string& operation, bool publish);
 
  private:
   ShellContext* ctx_ = nullptr;  // written once by startup, before the page can call

@@ -63,4 +63,12 @@ Status App::GitInit(const std::string& folder) {
   return git::Init(root_, folder);
 }
 
+// Push, pull and fetch can take long and their output interests the user, so they stream into
+// the run panel like any run, replacing the one in progress.
+Status App::GitRemote(const std::string& folder, const std::string& operation, bool publish) {
+  const std::string line = TV_TRY(git::RemoteLine(folder, operation, publish));
+  return runner_.Start(git::EnvFor(folder), folder, line,
+                       [this](const runner::Event& e) { emitRun(e); });
+}
+
 }  // namespace tv::app

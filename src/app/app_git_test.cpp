@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "app/operations.hpp"
+#include "app/run_events_test.hpp"
 #include "git/testrepo.hpp"
 
 namespace tv::app {
@@ -44,6 +45,69 @@ TEST(AppGit, StatusAsThePageSeesIt) {
   EXPECT_EQ(call("GitCreateBranch", {dir, bj::value("topic")}), "null");
   EXPECT_EQ(call("GitCheckout", {dir, bj::value("main"), bj::value(false)}), "null");
   EXPECT_FALSE(c.call("GitCheckout", bj::array{dir, bj::value("nope"), bj::value(false)}));
+}
+
+// Push, pull and fetch against a real bare remote: each is the one streamed run, and what git
+// thinks of it shows only in the run's events.
+TEST(AppGit, RemoteOperationsStreamAsTheRun) {
+  testing::RunEvents shell;
+  App app;
+  app.startup(shell);
+  const Catalogue c = makeCatalogue(app);
+  auto remote = [&](const std::string& dir, const char* op, bool publish) {
+    shell.clear();
+    auto r = c.call("GitRemote", bj::array{bj::value(dir), bj::value(op), bj::value(publish)});
+    EXPECT_TRUE(r) << op << ": " << (r ? "" : r.error());
+    return shell.untilExit();
+  };
+  auto status = [&](const std::string& dir) {
+    return c.call("GitStatus", bj::array{bj::value(dir)}).value();
+  };
+
+  TempRepo origin(true, true);
+  TempRepo repo;
+  repo.write("a", "one\n");
+  repo.git({"add", "a"});
+  repo.commit("first");
+  repo.git({"remote", "add", "origin", origin.dir()});
+
+  auto events = remote(repo.dir(), "push", true);
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front().at("data"), "[Linux] GIT_TERMINAL_PROMPT=0 git push -u origin HEAD\n");
+  EXPECT_EQ(events.back().at("exitCode"), 0);
+  EXPECT_EQ(origin.git({"rev-parse", "main"}), repo.git({"rev-parse", "HEAD"}));
+  EXPECT_EQ(status(repo.dir()).at("upstream"), "origin/main");
+
+  // Someone else pushes; fetch sees it, pull brings it in.
+  TempRepo other(false);
+  other.git({"clone", "-q", origin.dir(), "."});
+  other.write("b", "two\n");
+  other.git({"add", "b"});
+  other.commit("second");
+  other.git({"push", "-q"});
+  EXPECT_EQ(remote(repo.dir(), "fetch", false).back().at("exitCode"), 0);
+  EXPECT_EQ(status(repo.dir()).at("behind"), 1);
+  EXPECT_EQ(remote(repo.dir(), "pull", false).back().at("exitCode"), 0);
+  EXPECT_EQ(status(repo.dir()).at("behind"), 0);
+  EXPECT_EQ(repo.read("b"), "two\n");
+
+  // A branch without an upstream cannot be pushed unpublished: git's failure is the run's exit
+  // code and its message the run's output, while the call itself succeeded.
+  repo.git({"switch", "-q", "-c", "topic"});
+  events = remote(repo.dir(), "push", false);
+  EXPECT_NE(events.back().at("exitCode"), 0);
+  std::string errors;
+  for (const auto& e : events)
+    if (e.at("stream") == "stderr") errors += e.at("data").as_string();
+  EXPECT_NE(errors.find("no upstream branch"), std::string::npos) << errors;
+
+  shell.clear();
+  auto bad =
+      c.call("GitRemote", bj::array{bj::value(repo.dir()), bj::value("sync"), bj::value(false)});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), R"(unknown git operation "sync")");
+  EXPECT_TRUE(shell.events.empty());
+  app.shutdown(shell);
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <thread>
 
 #include "app/app.hpp"
 #include "app/operations.hpp"
+#include "app/run_events_test.hpp"
 
 namespace tv::app {
 namespace {
@@ -23,25 +22,7 @@ std::string str(const bj::value& v) {
   return v.is_string() ? std::string(v.as_string()) : bj::serialize(v);
 }
 
-// Records "run:event" arguments as the page would receive them.
-struct RunEvents : ShellContext {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<bj::value> events;
-
-  void emit(std::string_view event, bj::array args) override {
-    if (event != "run:event" || args.size() != 1) return;
-    std::lock_guard lock(mu);
-    events.push_back(args[0]);
-    cv.notify_all();
-  }
-  void quit() override {}
-  std::vector<bj::value> untilExit() {
-    std::unique_lock lock(mu);
-    cv.wait_for(lock, 10s, [&] { return !events.empty() && events.back().at("stream") == "exit"; });
-    return events;
-  }
-};
+using testing::RunEvents;
 
 class AppRun : public ::testing::Test {
  protected:

@@ -63,6 +63,7 @@ Catalogue makeCatalogue(App& app) {
   c.add("GitLog", app, &App::GitLog);
   c.add("GitCommitFiles", app, &App::GitCommitFiles);
   c.add("GitInit", app, &App::GitInit);
+  c.add("GitRemote", app, &App::GitRemote);
   // Database client
   c.add("DBConnections", app, &App::DBConnections);
   c.add("DBSaveConnection", app, &App::DBSaveConnection);
