@@ -210,6 +210,27 @@ describe('commands and keys', { timeout: 180000 }, () => {
     await page.waitForFunction(() => document.querySelector('#sb-pos')?.textContent === 'Ln 12, Col 5');
   });
 
+  test('a busy refresh button ignores a second click', async () => {
+    await page.evaluate(() => {
+      window.listings = 0;
+      const send = WebSocket.prototype.send;
+      WebSocket.prototype.send = function (data) {
+        if (typeof data === 'string' && data.includes('"op":"ListDir"')) window.listings++;
+        send.call(this, data);
+      };
+    });
+    const refresh = '#view-explorer [data-cmd="explorer.refresh"]';
+    await page.click(refresh);
+    assert.equal(await page.$eval(refresh, (b) => b.classList.contains('busy')), true);
+    await page.waitForSelector(`${refresh}:not(.busy)`);
+    const once = await page.evaluate(() => window.listings);
+    assert.ok(once > 0);
+    await page.click(refresh);
+    await page.click(refresh);
+    await page.waitForSelector(`${refresh}:not(.busy)`);
+    assert.equal(await page.evaluate(() => window.listings), 2 * once);
+  });
+
   test('a data-cmd element inside rendered file content runs nothing', async () => {
     await page.evaluate(() => {
       const rendered = document.createElement('div');
