@@ -7,6 +7,8 @@ export interface KeyLike {
   ctrlKey: boolean;
   altKey: boolean;
   shiftKey: boolean;
+  /** AltGr held: on Windows it also reports Ctrl and Alt. */
+  altGraph?: boolean;
 }
 
 const MODIFIER_KEYS = new Set(['Control', 'Shift', 'Alt', 'Meta', 'AltGraph', 'OS']);
@@ -32,9 +34,11 @@ function keyName(e: KeyLike): string {
   return e.key.length === 1 ? e.key.toUpperCase() : e.key;
 }
 
-/** The chord of a key press; "" for a modifier pressed alone. */
+/** The chord of a key press; "" for a modifier pressed alone and for a character typed with AltGr. */
 export function chordOf(e: KeyLike): string {
   if (MODIFIER_KEYS.has(e.key)) return '';
+  // AltGr+E is "€" on a Spanish keyboard, not Ctrl+Alt+E.
+  if (e.altGraph && e.key.length === 1) return '';
   return `${e.ctrlKey ? 'Ctrl+' : ''}${e.altKey ? 'Alt+' : ''}${e.shiftKey ? 'Shift+' : ''}${keyName(e)}`;
 }
 

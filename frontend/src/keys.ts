@@ -24,7 +24,7 @@ function onKeyDown(e: KeyboardEvent): void {
   loneShift = false;
   lastShiftUp = 0;
   if (overlayOpen()) return;
-  const chord = chordOf(e);
+  const chord = chordOf({ key: e.key, code: e.code, ctrlKey: e.ctrlKey, altKey: e.altKey, shiftKey: e.shiftKey, altGraph: e.getModifierState('AltGraph') });
   if (!chord) return;
   const target = e.target instanceof Element ? e.target : null;
   if (target?.closest('.xterm') && !TERMINAL_PASS_THROUGH.has(chord)) {

@@ -2,13 +2,14 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { chordOf, inputKeeps, suppressedDefault } from '../src/chords';
+import type { KeyLike } from '../src/chords';
 
-const key = (key: string, code: string, mods = '') => ({
+const key = (key: string, code: string, mods = ''): KeyLike => ({
   key, code, ctrlKey: mods.includes('c'), altKey: mods.includes('a'), shiftKey: mods.includes('s'),
 });
 
 test('chords come from the physical key, modifiers in fixed order', () => {
-  const cases: [ReturnType<typeof key>, string][] = [
+  const cases: [KeyLike, string][] = [
     [key('s', 'KeyS', 'c'), 'Ctrl+S'],
     [key('S', 'KeyS', 'cs'), 'Ctrl+Shift+S'],
     // A French layout puts "a" where US has Q: the position counts.
@@ -25,6 +26,8 @@ test('chords come from the physical key, modifiers in fixed order', () => {
     [key('F10', 'F10', 'ca s'), 'Ctrl+Alt+Shift+F10'],
     [key('Control', 'ControlLeft', 'c'), ''],
     [key('Shift', 'ShiftLeft', 's'), ''],
+    [{ ...key('€', 'KeyE', 'ca'), altGraph: true }, ''],
+    [{ ...key('F4', 'F4', 'ca'), altGraph: true }, 'Ctrl+Alt+F4'],
   ];
   for (const [event, chord] of cases) assert.equal(chordOf(event), chord, JSON.stringify(event));
 });
