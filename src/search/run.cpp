@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "search/prefilter.hpp"
 #include "search/text.hpp"
 #include "search/walk.hpp"
 
@@ -67,7 +68,7 @@ bool wholeTextScan(const Query& q) {
 }
 
 std::vector<Match> searchFile(const std::string& path, const RE2& re, std::size_t limit,
-                              bool wholeText) {
+                              const RE2* locate) {
   std::vector<Match> out;
   auto content = readText(path);
   if (!content) return out;
@@ -75,10 +76,10 @@ std::vector<Match> searchFile(const std::string& path, const RE2& re, std::size_
   std::size_t lineStart = 0;
   int lineNo = 1;
   while (lineStart <= data.size() && out.size() < limit) {
-    if (wholeText) {
+    if (locate != nullptr) {
       // Jump to the line of the next match anywhere in the rest of the text.
       re2::StringPiece m;
-      if (!re.Match(data, lineStart, data.size(), RE2::UNANCHORED, &m, 1)) break;
+      if (!locate->Match(data, lineStart, data.size(), RE2::UNANCHORED, &m, 1)) break;
       std::size_t at = static_cast<std::size_t>(m.data() - data.data());
       while (true) {
         const void* nl = std::memchr(data.data() + lineStart, '\n', at - lineStart);
@@ -102,7 +103,9 @@ Result<SearchResult> run(const Context& ctx, const std::string& root, const Quer
   auto re = TV_TRY(compile(query));
   const std::size_t maxResults =
       query.maxResults <= 0 ? kDefaultMaxResults : static_cast<std::size_t>(query.maxResults);
-  const bool wholeText = wholeTextScan(query);
+  // The literal every match holds is found much faster than the expression itself.
+  const auto filter = prefilter(query);
+  const RE2* locate = filter ? filter.get() : wholeTextScan(query) ? re.get() : nullptr;
 
   SearchResult result;
   std::vector<FileResult> kept;
@@ -124,7 +127,7 @@ Result<SearchResult> run(const Context& ctx, const std::string& root, const Quer
   };
   auto searcher = [&] {
     while (auto path = nextCandidate()) {
-      auto matches = searchFile(*path, *re, maxResults, wholeText);
+      auto matches = searchFile(*path, *re, maxResults, locate);
       if (matches.empty()) continue;
       std::lock_guard lock(collectMu);
       if (run.done() || result.truncated) return;

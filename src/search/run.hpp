@@ -58,9 +58,11 @@ struct SearchResult {
   }
 };
 
-// The matches of one file, at most `limit` of them; an unusable file has none.
+// The matches of one file, at most `limit` of them; an unusable file has none. `locate`, when
+// given, finds the next line worth searching in the whole text (a prefilter, or the expression
+// itself); without it every line is searched.
 std::vector<Match> searchFile(const std::string& path, const RE2& re, std::size_t limit,
-                              bool wholeText = true);
+                              const RE2* locate);
 
 // Whether matches can be found by scanning the whole text first and only then the lines that
 // hold a match: true unless the expression depends on line ends or text ends, which differ

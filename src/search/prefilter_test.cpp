@@ -1,0 +1,54 @@
+#include "search/prefilter.hpp"
+
+#include <gtest/gtest.h>
+
+#include "search/run.hpp"
+#include "search/test_tree.hpp"
+
+namespace tv::search {
+namespace {
+
+// The prefilter only decides which lines the full expression looks at: every query must find
+// exactly what a line-by-line search finds.
+TEST(Prefilter, FindsExactlyWhatTheLineByLineSearchFinds) {
+  TestTree t;
+  const std::string file = t.put("f.txt",
+                                 "Mutex mutex_lock(m);\r\n"
+                                 "spin_unlock(&a); raw_spin_unlock(&b);\n"
+                                 "MUTEX at the end mutex\n"
+                                 "foo42 Foo7 bar ab\n"
+                                 "tail without newline mutex");
+  struct Case {
+    Query q;
+    bool filtered;
+  } cases[] = {
+      {{.pattern = "mutex"}, true},
+      {{.pattern = "mutex", .caseSensitive = true}, true},
+      {{.pattern = "mutex", .wholeWord = true}, true},
+      {{.pattern = "ab"}, false},  // too short to be worth a first pass
+      {{.pattern = "[a-z]+_unlock\\(", .regex = true, .caseSensitive = true}, true},
+      {{.pattern = "Foo\\d", .regex = true, .caseSensitive = true}, true},
+      {{.pattern = "^MUTEX", .regex = true}, true},
+      {{.pattern = "mutex$", .regex = true}, true},
+      {{.pattern = "mutex|bar", .regex = true}, true},  // either literal will do
+      {{.pattern = "mutex|ba", .regex = true}, false},
+      {{.pattern = "\\w+", .regex = true}, false},
+  };
+  for (const auto& c : cases) {
+    auto re = compile(c.q);
+    ASSERT_TRUE(re) << c.q.pattern;
+    auto filter = prefilter(c.q);
+    EXPECT_EQ(filter != nullptr, c.filtered) << c.q.pattern;
+    auto expected = searchFile(file, **re, 1000, nullptr);
+    auto found = searchFile(file, **re, 1000, filter ? filter.get() : nullptr);
+    ASSERT_EQ(found.size(), expected.size()) << c.q.pattern;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].line, expected[i].line) << c.q.pattern;
+      EXPECT_EQ(found[i].col, expected[i].col) << c.q.pattern;
+    }
+    EXPECT_FALSE(expected.empty()) << c.q.pattern;
+  }
+}
+
+}  // namespace
+}  // namespace tv::search
