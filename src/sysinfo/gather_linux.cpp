@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/account.hpp"
 #include "sysinfo/sysinfo.hpp"
 
 namespace tv::sysinfo {
@@ -95,26 +96,13 @@ std::vector<Disk> disks() {
   return out;
 }
 
-std::string envValue(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 }  // namespace
 
 Info Get(std::string_view webViewVersion) {
   Info info;
-#if defined(__x86_64__) || defined(_M_X64)
-  info.arch = "amd64";
-#elif defined(__aarch64__) || defined(_M_ARM64)
-  info.arch = "arm64";
-#elif defined(__i386__) || defined(_M_IX86)
-  info.arch = "386";
-#else
-  info.arch = "unknown";
-#endif
+  info.arch = buildArch();
   info.cores = static_cast<int>(std::thread::hardware_concurrency());
-  info.runtimeVersion = "gcc " __VERSION__;
+  info.runtimeVersion = runtimeVersion();
   info.webView2 = std::string(webViewVersion);
 
   const OsName os = osRelease(readText("/etc/os-release"));
@@ -125,8 +113,7 @@ Info Get(std::string_view webViewVersion) {
     info.osVersion = (os.version.empty() ? "" : os.version + " ") + "(kernel " + kernel + ")";
 
   info.host = collapseSpaces(readText("/proc/sys/kernel/hostname"));
-  info.user = envValue("USER");
-  if (info.user.empty()) info.user = envValue("LOGNAME");
+  info.user = platform::accountName();
   info.cpu = cpuName();
   info.uptimeSec = std::strtoll(readText("/proc/uptime").c_str(), nullptr, 10);
 

@@ -144,4 +144,20 @@ std::vector<Mount> parseMounts(std::string_view text) {
   return mounts;
 }
 
+std::string buildArch() {
+#if defined(__x86_64__) || defined(_M_X64)
+  return "amd64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+  return "arm64";
+#elif defined(__i386__) || defined(_M_IX86)
+  return "386";
+#else
+  return "unknown";
+#endif
+}
+
+std::string runtimeVersion() {
+  return "gcc " __VERSION__;
+}
+
 }  // namespace tv::sysinfo

@@ -71,6 +71,11 @@ Info Get(std::string_view webViewVersion);
 
 // ---- pieces with rules of their own, pure so they are tested on every host ----
 
+// The processor architecture this program was built for, in the usual short names ("amd64",
+// "arm64"), and the compiler it was built with.
+std::string buildArch();
+std::string runtimeVersion();
+
 // The values of Windows' CurrentVersion key that name the system.
 struct WindowsVersionKey {
   std::string productName;
