@@ -69,7 +69,7 @@ describe('projects and explorer', { timeout: 180000 }, () => {
     await page.click('#modal button.primary');
     await page.waitForFunction(() => document.title === 'talvoro (2 proyectos)');
     assert.equal(await page.textContent('#tb-project .tb-name'), `${two.split('/').pop()} (+1)`);
-    assert.equal(await page.textContent('#explorer-title'), 'PROYECTOS (2)');
+    await page.waitForFunction(() => document.querySelector('#explorer-title')?.textContent === 'PROYECTOS (2)');
     assert.equal(await page.locator('#tree .row.tv-root').count(), 2);
     assert.equal(await page.textContent('#tree .row.active-root .row-name'), two.split('/').pop());
   });

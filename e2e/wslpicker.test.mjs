@@ -99,9 +99,21 @@ describe('WSL folder picker', { timeout: 120000 }, () => {
     await page.waitForFunction(() => document.querySelector('#modal .picker-msg')?.textContent.endsWith('\\proj'));
     await page.click('#modal button.primary');
     await page.waitForFunction(() => document.title === 'proj — talvoro');
-    assert.equal(await page.textContent('#sb-env span'), 'WSL: Ubuntu');
+    await page.waitForFunction(() => document.querySelector('#sb-env span')?.textContent === 'WSL: Ubuntu');
     assert.equal(await page.textContent('#explorer-title'), 'PROJ · WSL: Ubuntu');
     assert.deepEqual(await page.$$eval('#tree .row .row-name', (e) => e.map((x) => x.textContent)), ['proj', 'cmd']);
+
+    // The folder's own distribution wins over the selected environment.
+    await page.keyboard.press('Control+Alt+E');
+    await page.waitForSelector('#overlay:not([hidden])');
+    assert.equal(await page.getAttribute('#qp-input', 'placeholder'), 'La carpeta abierta está en WSL: los comandos siempre corren en su distro');
+    await page.waitForFunction(() => document.querySelectorAll('#qp-list .qp-item').length === 3);
+    const items = await page.$$eval('#qp-list .qp-item', (els) => els.map((e) => [e.querySelector('.qp-label').textContent, e.querySelector('.qp-key')?.textContent ?? '']));
+    assert.deepEqual(items, [['Windows', ''], ['WSL: Ubuntu', 'actual'], ['WSL: Debian', '']]);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#overlay', { state: 'hidden' });
+    assert.equal(await page.textContent('#sb-env span'), 'WSL: Ubuntu');
+    assert.equal(await page.textContent('#explorer-title'), 'PROJ · WSL: Ubuntu');
   });
 
   test('switching the distribution starts again at its home; Escape cancels', async () => {
