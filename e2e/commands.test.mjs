@@ -210,6 +210,25 @@ describe('commands and keys', { timeout: 180000 }, () => {
     await page.waitForFunction(() => document.querySelector('#sb-pos')?.textContent === 'Ln 12, Col 5');
   });
 
+  test('the editor has its extra key rules and the context entries of the registered commands', async () => {
+    await page.click('#tabs .tab:has-text("notes.txt")');
+    await page.click('#editor .view-lines');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('Control+D');
+    await page.keyboard.press('Control+S');
+    await page.waitForFunction(() => !document.querySelector('#tabs .tab.active').classList.contains('dirty'));
+    assert.equal(await readFile(join(project, 'notes.txt'), 'utf8'), 'uno\nuno\n');
+
+    await page.click('#editor .view-lines', { button: 'right' });
+    const menu = page.locator('.monaco-menu .action-label');
+    await menu.first().waitFor();
+    const labels = await menu.allTextContents();
+    for (const label of ['Formatear código', 'Rodear con…', 'Insertar snippet…']) assert.ok(labels.includes(label), label);
+    // Commands of views not built yet get no entry that would do nothing.
+    assert.ok(!labels.includes('Ejecutar archivo'));
+    await page.keyboard.press('Escape');
+  });
+
   test('a busy refresh button ignores a second click', async () => {
     await page.evaluate(() => {
       window.listings = 0;
