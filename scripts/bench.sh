@@ -7,12 +7,13 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVORO_TESTS=
 ninja -C build/release talvoro bridge_bench search_bench imports_bench db_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup search imports db)
+[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive search imports db)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
     bridge) build/release/bench/bridge_bench ;;
     startup) node bench/startup/startup.mjs build/release/talvoro build/release/page ;;
+    interactive) node bench/startup/interactive.mjs build/release/talvoro ;;
     imports)
       # ripgrep is what the index is measured against; only this benchmark needs it.
       if ! command -v rg >/dev/null; then
