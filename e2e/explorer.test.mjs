@@ -115,7 +115,7 @@ describe('projects and explorer', { timeout: 180000 }, () => {
     await page.click('#modal button.primary');
     await page.waitForFunction(() => ![...document.querySelectorAll('#tabs .tab-name')].some((e) => e.textContent === 'x.go'));
     await assert.rejects(stat(join(one, 'pkg')));
-    assert.equal(await row(page, 'pkg').count(), 0);
+    await row(page, 'pkg').waitFor({ state: 'detached' });
   });
 
   test('closing the active project activates the last remaining one', async () => {

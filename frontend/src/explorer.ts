@@ -2,7 +2,7 @@
 // keys, its three context menus and the file operations that start from it.
 
 import { CreateDir, CreateFile, Delete, JoinPath, ListDir, Rename, RevealInExplorer, clipboardSetText } from './bridge';
-import { registerCommand } from './commands';
+import { getCommand, registerCommand } from './commands';
 import { contextMenu } from './contextmenu';
 import type { MenuItem } from './contextmenu';
 import { codicon, el } from './dom';
@@ -15,7 +15,7 @@ import { askChoice, promptText } from './modal';
 import { notify } from './notify';
 import { baseName, dirName, envLabel, errorText, relativePath } from './paths';
 import type { Entry } from './types';
-import { gitDecoration, publish, subscribe, workbench } from './workbench';
+import { gitDecoration, hasSubscribers, publish, subscribe, workbench } from './workbench';
 
 interface Row {
   entry: Entry;
@@ -354,6 +354,11 @@ function copy(text: string): void {
   clipboardSetText(text).catch((err) => notify(errorText(err), 'error'));
 }
 
+/** The entry that opens an integrated terminal, once the terminal panel listens for it. */
+function terminalEntry(label: string, folder: string): MenuItem[] {
+  return hasSubscribers('terminal') ? [{ label, icon: 'terminal', run: () => publish('terminal', folder) }] : [];
+}
+
 function rowMenu(row: Row, x: number, y: number): void {
   const path = row.entry.path;
   const items: (MenuItem | '-')[] = [];
@@ -363,7 +368,7 @@ function rowMenu(row: Row, x: number, y: number): void {
       { label: 'Nuevo archivo…', icon: 'new-file', run: () => void newFile(path) },
       { label: 'Nueva carpeta…', icon: 'new-folder', run: () => void newFolder(path) },
       { label: 'Refrescar', icon: 'refresh', run: () => void explorerRefresh(path) },
-      { label: 'Abrir terminal aqui', icon: 'terminal', run: () => publish('terminal', path) },
+      ...terminalEntry('Abrir terminal aqui', path),
       '-',
       { label: 'Cerrar este proyecto', icon: 'close', run: () => publish('project.remove', path) },
     );
@@ -376,7 +381,7 @@ function rowMenu(row: Row, x: number, y: number): void {
     { label: 'Nueva carpeta…', icon: 'new-folder', run: () => void newFolder(folder) },
     '-',
   );
-  if (!row.entry.isDir) {
+  if (!row.entry.isDir && getCommand('run.file')) {
     items.push({
       label: 'Ejecutar',
       icon: 'play',
@@ -384,9 +389,11 @@ function rowMenu(row: Row, x: number, y: number): void {
       run: () => void openDocument(path).then(() => publish('command', 'run.file')),
     });
   }
+  if (hasSubscribers('search-in')) {
+    items.push({ label: 'Buscar en esta carpeta…', icon: 'search', run: () => publish('search-in', relativePath(workbench.folder, folder)) });
+  }
   items.push(
-    { label: 'Buscar en esta carpeta…', icon: 'search', run: () => publish('search-in', relativePath(workbench.folder, folder)) },
-    { label: 'Abrir terminal aquí', icon: 'terminal', run: () => publish('terminal', folder) },
+    ...terminalEntry('Abrir terminal aquí', folder),
     '-',
     { label: 'Renombrar…', key: 'F2', run: () => void renameEntry(path) },
     { label: 'Eliminar', icon: 'trash', key: 'Supr', run: () => void deleteEntry(path) },
@@ -399,7 +406,8 @@ function rowMenu(row: Row, x: number, y: number): void {
       run: () => RevealInExplorer(path).catch((err) => notify(errorText(err), 'error')),
     },
   );
-  contextMenu(x, y, items);
+  // Entries of views not built yet are left out; no two rules in a row.
+  contextMenu(x, y, items.filter((item, i) => item !== '-' || items[i - 1] !== '-'));
 }
 
 function emptyAreaMenu(e: MouseEvent): void {
@@ -410,7 +418,7 @@ function emptyAreaMenu(e: MouseEvent): void {
     { label: 'Nuevo archivo…', icon: 'new-file', run: () => void newFile(folder) },
     { label: 'Nueva carpeta…', icon: 'new-folder', run: () => void newFolder(folder) },
     { label: 'Refrescar', icon: 'refresh', run: () => void explorerRefresh() },
-    { label: 'Abrir terminal aquí', icon: 'terminal', run: () => publish('terminal', folder) },
+    ...terminalEntry('Abrir terminal aquí', folder),
   ]);
 }
 

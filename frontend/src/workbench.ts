@@ -41,6 +41,11 @@ export function subscribe(topic: string, handler: Handler): void {
   else topics.set(topic, [handler]);
 }
 
+/** True when some view listens to the topic: menus offer only what some view will carry out. */
+export function hasSubscribers(topic: string): boolean {
+  return (topics.get(topic)?.length ?? 0) > 0;
+}
+
 export function publish(topic: string, ...args: unknown[]): void {
   for (const handler of topics.get(topic) ?? []) handler(...args);
 }
