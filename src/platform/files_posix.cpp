@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -52,6 +53,30 @@ Result<std::string> readFile(const std::filesystem::path& path) {
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;
+}
+
+Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t maxBytes) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return fail(ioError("open", path, errno));
+  std::size_t got = 0;
+  for (;;) {
+    // Room for one byte past the limit, which tells a file that is too large.
+    if (got == out.size()) {
+      if (got > maxBytes) return false;
+      std::size_t grown = std::min(std::max<std::size_t>(got * 2, 65536), maxBytes + 1);
+      // The new bytes are left as they are: read() fills them before anything looks.
+      out.resize_and_overwrite(grown, [](char*, std::size_t n) { return n; });
+    }
+    const ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(ioError("read", path, errno));
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return got <= maxBytes;
 }
 
 Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) {

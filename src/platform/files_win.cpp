@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/win_text.hpp"
 
 namespace tv::platform {
 
@@ -48,6 +49,15 @@ Result<std::string> readFile(const std::filesystem::path& path) {
 }
 
 // Windows has no permission bits of this kind; the mode only matters elsewhere.
+Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t maxBytes) {
+  std::error_code ec;
+  const std::filesystem::path native(widen(path));
+  const auto size = std::filesystem::file_size(native, ec);
+  if (!ec && size > maxBytes) return false;
+  out = TV_TRY(readFile(native));
+  return out.size() <= maxBytes;
+}
+
 Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned) {
   File f{::_wfopen(path.c_str(), L"wb")};
   if (!f.f) return fail(ioError("open", path, errno));

@@ -38,15 +38,28 @@ TEST(Prefilter, FindsExactlyWhatTheLineByLineSearchFinds) {
     auto re = compile(c.q);
     ASSERT_TRUE(re) << c.q.pattern;
     auto filter = prefilter(c.q);
-    EXPECT_EQ(filter != nullptr, c.filtered) << c.q.pattern;
+    EXPECT_EQ(filter.has_value(), c.filtered) << c.q.pattern;
     auto expected = searchFile(file, **re, 1000, nullptr);
-    auto found = searchFile(file, **re, 1000, filter ? filter.get() : nullptr);
+    auto found = searchFile(file, **re, 1000, filter ? &*filter : nullptr);
     ASSERT_EQ(found.size(), expected.size()) << c.q.pattern;
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_EQ(found[i].line, expected[i].line) << c.q.pattern;
       EXPECT_EQ(found[i].col, expected[i].col) << c.q.pattern;
     }
     EXPECT_FALSE(expected.empty()) << c.q.pattern;
+  }
+}
+
+TEST(Prefilter, LiteralTextIsFoundWhereverItIs) {
+  const std::string text = "aaab spin_lock_irqsave(x) spin_lock_irqsav qq spin_lock_irqsave";
+  for (std::string needle : {"spin_lock_irqsave", "aab", "qq ", "save", "x) s", "absent"}) {
+    Locator locator(needle);
+    std::vector<std::size_t> expected, found;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+      expected.push_back(at);
+    for (auto at = locator.find(text, 0); at; at = locator.find(text, *at + 1))
+      found.push_back(*at);
+    EXPECT_EQ(found, expected) << needle;
   }
 }
 

@@ -68,7 +68,7 @@ bool wholeTextScan(const Query& q) {
 }
 
 std::vector<Match> searchFile(const std::string& path, const RE2& re, std::size_t limit,
-                              const RE2* locate) {
+                              const Locator* locate) {
   std::vector<Match> out;
   auto content = readText(path);
   if (!content) return out;
@@ -78,9 +78,9 @@ std::vector<Match> searchFile(const std::string& path, const RE2& re, std::size_
   while (lineStart <= data.size() && out.size() < limit) {
     if (locate != nullptr) {
       // Jump to the line of the next match anywhere in the rest of the text.
-      re2::StringPiece m;
-      if (!locate->Match(data, lineStart, data.size(), RE2::UNANCHORED, &m, 1)) break;
-      std::size_t at = static_cast<std::size_t>(m.data() - data.data());
+      auto found = locate->find(data, lineStart);
+      if (!found) break;
+      std::size_t at = *found;
       while (true) {
         const void* nl = std::memchr(data.data() + lineStart, '\n', at - lineStart);
         if (nl == nullptr) break;
@@ -104,8 +104,9 @@ Result<SearchResult> run(const Context& ctx, const std::string& root, const Quer
   const std::size_t maxResults =
       query.maxResults <= 0 ? kDefaultMaxResults : static_cast<std::size_t>(query.maxResults);
   // The literal every match holds is found much faster than the expression itself.
-  const auto filter = prefilter(query);
-  const RE2* locate = filter ? filter.get() : wholeTextScan(query) ? re.get() : nullptr;
+  std::optional<Locator> filter = prefilter(query);
+  if (!filter && wholeTextScan(query)) filter.emplace(re);
+  const Locator* locate = filter ? &*filter : nullptr;
 
   SearchResult result;
   std::vector<FileResult> kept;

@@ -12,6 +12,7 @@
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "search/prefilter.hpp"
 #include "search/query.hpp"
 
 namespace tv::search {
@@ -62,7 +63,7 @@ struct SearchResult {
 // given, finds the next line worth searching in the whole text (a prefilter, or the expression
 // itself); without it every line is searched.
 std::vector<Match> searchFile(const std::string& path, const RE2& re, std::size_t limit,
-                              const RE2* locate);
+                              const Locator* locate);
 
 // Whether matches can be found by scanning the whole text first and only then the lines that
 // hold a match: true unless the expression depends on line ends or text ends, which differ

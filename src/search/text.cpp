@@ -1,10 +1,9 @@
 #include "search/text.hpp"
 
+#include "platform/files.hpp"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 
 namespace tv::search {
 namespace {
@@ -40,37 +39,17 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
   return n;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 std::optional<std::string> readText(const std::string& path) {
-  // The size first: most candidates are small, and a buffer sized for the largest allowed
-  // file would cost a 4 MiB allocation and fill for every one of them.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileBytes) return std::nullopt;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return std::nullopt;
-  std::string data;
-  bool failed = false;
-  // One byte more than the size: a file that grew past the limit meanwhile is still refused.
-  data.resize_and_overwrite(static_cast<std::size_t>(size) + 1, [&](char* p, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-      std::size_t k = std::fread(p + got, 1, n - got, f.get());
-      if (k == 0) break;
-      got += k;
-    }
-    failed = std::ferror(f.get()) != 0;
-    return got;
-  });
-  if (failed || data.size() > kMaxFileBytes) return std::nullopt;
-  if (std::memchr(data.data(), 0, std::min(data.size(), kBinaryProbe)) != nullptr)
+  // Each searcher thread reads its files into one buffer that keeps its capacity, and the
+  // file is opened once with no separate status call: per-file system calls dominate a search.
+  thread_local std::string buffer;
+  auto small = platform::readFileUpTo(path, buffer, kMaxFileBytes);
+  if (!small || !*small) return std::nullopt;
+  if (std::memchr(buffer.data(), 0, std::min(buffer.size(), kBinaryProbe)) != nullptr)
     return std::nullopt;
-  return data;
+  return buffer;
 }
 
 std::size_t utf16Length(std::string_view text) {
