@@ -24,6 +24,11 @@ void App::shutdown(ShellContext&) {
   // Components stop here in order as they are added: runner, language servers, terminals,
   // database sessions.
   runner_.Close();
+  servers_.StopAll();
+  terms_.CloseAll();
+  // Their last events go out while the page can still receive them.
+  servers_.waitIdle(std::chrono::seconds(5));
+  terms_.waitIdle(std::chrono::seconds(5));
   if (dbManager_) dbManager_->CloseAll();
 }
 

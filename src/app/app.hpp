@@ -15,8 +15,11 @@
 #include "db/manager.hpp"
 #include "db/store.hpp"
 #include "imports/decls.hpp"
+#include "lsp/info.hpp"
+#include "lsp/manager.hpp"
 #include "runner/runner.hpp"
 #include "sysinfo/sysinfo.hpp"
+#include "term/manager.hpp"
 #include "fsops/fsops.hpp"
 #include "git/ops.hpp"
 #include "search/replace.hpp"
@@ -125,6 +128,27 @@ class App {
   Result<std::map<std::string, std::string>> DetectTools(const Env& env);
   Status OpenTerminal(const std::string& folder, const Env& env);
 
+  // ---- integrated terminal and agents: pseudo-terminal sessions ----
+  // Both return the environment the session runs in, for the page's label.
+  Result<Env> TermStart(const std::string& id, const std::string& folder, const Env& env,
+                        int columns, int rows);
+  Result<Env> TermStartAgent(const std::string& id, const std::string& agent,
+                             const std::string& folder, const Env& env, int columns, int rows);
+  Status TermWrite(const std::string& id, const std::string& data);
+  Status TermResize(const std::string& id, int columns, int rows);
+  void TermClose(const std::string& id);
+  void TermCloseAll();
+
+  // ---- language servers ----
+  Result<lsp::LspInfo> LspStart(const std::string& language, const std::string& root,
+                                const Env& env, const std::string& clientId);
+  Status LspSend(const std::string& key, const std::string& message);
+  void LspStop(const std::string& key);
+  void LspStopAll();
+  Result<std::string> LspInstallCommand(const std::string& language, const std::string& root,
+                                        const Env& env);
+  Status LspInstall(const std::string& language, const std::string& root, const Env& env);
+
   // ---- system information and the declaration index ----
   sysinfo::Info SystemInfo() const;
   // The window shell's web view version, set once before the page can call (empty without one).
@@ -175,9 +199,33 @@ class App {
   std::mutex startMu_;
   std::string startFolder_;  // consumed by the first GetState
 
+  // Language servers and terminals report to the page through these adapters; the managers
+  // come last so that they stop before anything they use is destroyed.
+  struct LspEvents : lsp::Handler {
+    explicit LspEvents(App& a) : app(a) {}
+    void Exit(const std::string& key, const std::string& text) override;
+    void Log(const std::string& key, const std::string& line) override;
+    void Message(const std::string& key, const std::string& message) override;
+    App& app;
+  };
+  struct TermEvents : term::Events {
+    explicit TermEvents(App& a) : app(a) {}
+    void Data(const std::string& id, std::string text) override;
+    void Exit(const std::string& id, std::int64_t code) override;
+    std::size_t unsentBytes() const override;
+    App& app;
+  };
+  Result<Env> startSession(const std::string& id, const Env& env, const std::string& dir,
+                           const std::string& line, int columns, int rows);
+
   std::mutex closeMu_;
   bool dirty_ = false;
   bool forceClose_ = false;
+
+  LspEvents lspEvents_{*this};
+  lsp::Manager servers_{lspEvents_};
+  TermEvents termEvents_{*this};
+  term::Manager terms_{termEvents_};
 };
 
 }  // namespace tv::app

@@ -46,6 +46,20 @@ Catalogue makeCatalogue(App& app) {
   c.add("Format", app, &App::Format);
   c.add("DetectTools", app, &App::DetectTools);
   c.add("OpenTerminal", app, &App::OpenTerminal);
+  // Integrated terminal and agents
+  c.add("TermStart", app, &App::TermStart);
+  c.add("TermStartAgent", app, &App::TermStartAgent);
+  c.add("TermWrite", app, &App::TermWrite);
+  c.add("TermResize", app, &App::TermResize);
+  c.add("TermClose", app, &App::TermClose);
+  c.add("TermCloseAll", app, &App::TermCloseAll);
+  // Language servers
+  c.add("LspStart", app, &App::LspStart);
+  c.add("LspSend", app, &App::LspSend);
+  c.add("LspStop", app, &App::LspStop);
+  c.add("LspStopAll", app, &App::LspStopAll);
+  c.add("LspInstallCommand", app, &App::LspInstallCommand);
+  c.add("LspInstall", app, &App::LspInstall);
   // System information and the declaration index
   c.add("SystemInfo", app, &App::SystemInfo);
   c.add("ImportIndex", app, &App::ImportIndex);

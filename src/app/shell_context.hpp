@@ -4,6 +4,7 @@
 // implements it.
 #include <boost/json/array.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ class ShellContext {
   virtual ~ShellContext() = default;
   // Delivers a named event with its arguments to every connected page; callable from any thread.
   virtual void emit(std::string_view event, boost::json::array args) = 0;
+  // How many bytes of emitted events the slowest connected page has not received yet; output
+  // producers pause above a mark instead of queueing without bound.
+  virtual std::size_t unsentEventBytes() const { return 0; }
   // Asks the shell to close the window; the shell then consults beforeClose and runs shutdown.
   virtual void quit() = 0;
 

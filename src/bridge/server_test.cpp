@@ -14,6 +14,7 @@
 #include <boost/json.hpp>
 
 #include <future>
+#include <thread>
 
 #include "bridge/access.hpp"
 #include "bridge/assets.hpp"
@@ -225,6 +226,26 @@ TEST_F(ServerTest, SlowCallDoesNotHoldUpOthersAndEventsReachEveryPage) {
   const char* want = R"({"event":"lsp:log","args":["go","hello"]})";
   EXPECT_EQ(bj::serialize(a.next()), want);
   EXPECT_EQ(bj::serialize(b.next()), want);
+}
+
+// Producers of output (terminals) pause on this figure, so it must rise while a page does not
+// read and fall back to nothing once it has read everything.
+TEST_F(ServerTest, UnsentBytesFollowWhatAPageHasNotRead) {
+  Client slow;
+  ASSERT_EQ(connect(slow, cookie()), 101u);
+  for (int i = 0; i < 100 && server_->connectedPages() < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string chunk(64 * 1024, 'x');
+  constexpr int kEvents = 400;  // 25 MiB: more than the socket buffers take
+  for (int i = 0; i < kEvents; ++i)
+    server_->broadcast("term:data", bj::array{bj::value(chunk)});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GT(server_->maxPendingBytes(), 1u << 20);
+  for (int i = 0; i < kEvents; ++i)
+    ASSERT_EQ(slow.next().at("args").at(0).as_string().size(), chunk.size());
+  for (int i = 0; i < 100 && server_->maxPendingBytes() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(server_->maxPendingBytes(), 0u);
 }
 
 }  // namespace

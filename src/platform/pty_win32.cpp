@@ -1,6 +1,15 @@
 // The pseudo console: a console the program draws into while this process reads the character
 // stream it produces (with the virtual-terminal sequences the page's emulator understands).
 #ifdef _WIN32
+// The pseudo console arrived with Windows 10 1809.
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0A00
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
+#if !defined(NTDDI_VERSION) || NTDDI_VERSION < 0x0A000006
+#undef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000006
+#endif
 #include <windows.h>
 
 #include <algorithm>

@@ -33,6 +33,10 @@ void Host::emit(std::string_view event, bj::array args) {
   if (server_) server_->broadcast(event, std::move(args));
 }
 
+std::size_t Host::unsentEventBytes() const {
+  return server_ ? server_->maxPendingBytes() : 0;
+}
+
 void Host::stopServing() {
   if (!server_) return;
   if (!server_->stop(std::chrono::seconds(3))) platform::exitNow(0);

@@ -20,6 +20,7 @@ class Host : public app::ShellContext {
   // Starts serving on 127.0.0.1:port (0: any free port) with a new session token.
   Status serve(std::uint16_t port);
   void emit(std::string_view event, boost::json::array args) override;
+  std::size_t unsentEventBytes() const override;
 
   const bridge::Server& server() const { return *server_; }
 

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <random>
+
+#include "app/app.hpp"
+#include "app/operations.hpp"
+
+namespace tv::app {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace bj = boost::json;
+
+struct LspPage : ShellContext {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::pair<std::string, bj::array>> events;
+
+  void emit(std::string_view event, bj::array args) override {
+    std::lock_guard lock(mu);
+    events.emplace_back(std::string(event), std::move(args));
+    cv.notify_all();
+  }
+  void quit() override {}
+  // The arguments of the first event of that name whose text argument holds `needle`.
+  std::optional<bj::array> waitEvent(const std::string& name, const std::string& needle) {
+    std::unique_lock lock(mu);
+    std::optional<bj::array> found;
+    cv.wait_for(lock, 15s, [&] {
+      for (const auto& [n, args] : events) {
+        if (n == name && bj::serialize(args).find(needle) != std::string::npos) {
+          found = args;
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+};
+
+// Echoes every framed message back, and prints what it received on standard error.
+constexpr const char* kEchoServer =
+    "env LC_ALL=C bash -c 'while IFS= read -r line; do "
+    "if [ -z \"${line//[[:space:]]/}\" ]; then IFS= read -r -N \"$len\" body || exit 0; "
+    "printf \"%s\\n\" \"$body\" >&2; "
+    "printf \"Content-Length: %d\\r\\n\\r\\n%s\" \"${#body}\" \"$body\"; "
+    "else case $line in Content-Length:*) len=${line//[^0-9]/};; esac; fi; done'";
+
+class AppLsp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool pathSet = [] {
+      const std::string path = std::string(TALVORO_ENV_TESTDATA "/bin:") + std::getenv("PATH");
+      ::setenv("PATH", path.c_str(), 1);
+      return true;
+    }();
+    (void)pathSet;
+    dir = fs::temp_directory_path() / ("talvoro-app-lsp-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir / "proj");
+    writeSettings(true);
+    auto store = config::NewStoreIn(dir);
+    ASSERT_TRUE(store) << store.error().text;
+    app = std::make_unique<App>(std::move(*store));
+    app->startup(page);
+    catalogue = makeCatalogue(*app);
+  }
+  void TearDown() override {
+    app->shutdown(page);
+    app.reset();
+    fs::remove_all(dir);
+  }
+  void writeSettings(bool enabled) {
+    bj::object lang{{"lsp", bj::object{{"windows", kEchoServer}, {"wsl", kEchoServer}}},
+                    {"lspInstall", bj::object{{"windows", "echo installing in {dir}"},
+                                              {"wsl", "npm i -g x --prefix ~/.local"}}},
+                    {"lspSettings", bj::object{{"tvecho", bj::object{{"level", 2}}}}}};
+    bj::object settings{{"lspEnabled", enabled}, {"languages", bj::object{{"tvecho", lang}}}};
+    std::ofstream(dir / "settings.json") << bj::serialize(settings);
+  }
+  CallResult call(std::string_view op, const bj::array& args) { return catalogue.call(op, args); }
+  std::string share(const fs::path& p) {
+    std::string s = "\\\\wsl.localhost\\Ubuntu" + p.string();
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+  }
+
+  fs::path dir;
+  LspPage page;
+  std::unique_ptr<App> app;
+  Catalogue catalogue;
+};
+
+const bj::value kHost = bj::parse(R"({"kind":"windows","distro":""})");
+
+TEST_F(AppLsp, DisabledOrUnconfiguredStartsNothingButNamesEnvAndRoot) {
+  writeSettings(false);
+  struct Case {
+    std::string language, root, want;
+  };
+  const Case cases[] = {
+      {"tvecho", "\\\\wsl.localhost\\Ubuntu\\home\\user\\app",
+       R"({"key":"","env":{"kind":"wsl","distro":"Ubuntu"},"command":"","settings":null,"rootUri":"file://wsl.localhost/Ubuntu/home/user/app"})"},
+      {"tvecho", "/srv/my app/",
+       R"({"key":"","env":{"kind":"windows","distro":""},"command":"","settings":null,"rootUri":"file:///srv/my%20app"})"},
+  };
+  for (const auto& c : cases) {
+    auto r = call("LspStart", bj::array{bj::value(c.language), bj::value(c.root), kHost, "c1"});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(bj::serialize(*r), c.want);
+  }
+  writeSettings(true);
+  auto other = call("LspStart", bj::array{"nolang", bj::value(dir.string()), kHost, "c1"});
+  ASSERT_TRUE(other) << other.error();
+  EXPECT_EQ(other->at("key"), "");
+}
+
+TEST_F(AppLsp, HostServerRelaysMessagesAndStops) {
+  const std::string root = (dir / "proj").string();
+  auto info = call("LspStart", bj::array{"tvecho", bj::value(root), kHost, "c1"});
+  ASSERT_TRUE(info) << info.error();
+  const std::string key = "tvecho|Linux|" + root + "|c1";
+  EXPECT_EQ(info->at("key"), key.c_str());
+  EXPECT_EQ(bj::serialize(info->at("settings")), R"({"tvecho":{"level":2}})");
+  // Starting it again is harmless: the same server answers.
+  ASSERT_TRUE(call("LspStart", bj::array{"tvecho", bj::value(root), kHost, "c1"}));
+
+  const std::string msg = R"({"id":1,"uri":"file://)" + root + R"(/a.sh"})";
+  ASSERT_TRUE(call("LspSend", bj::array{bj::value(key), bj::value(msg)}));
+  auto echoed = page.waitEvent("lsp:msg", R"(\"id\":1)");
+  ASSERT_TRUE(echoed);
+  EXPECT_EQ(bj::serialize(*echoed), bj::serialize(bj::array{bj::value(key), bj::value(msg)}));
+  ASSERT_TRUE(page.waitEvent("lsp:log", R"(\"id\":1)"));
+
+  ASSERT_TRUE(call("LspStop", bj::array{bj::value(key)}));
+  auto exit = page.waitEvent("lsp:exit", key);
+  ASSERT_TRUE(exit);
+  auto after = call("LspSend", bj::array{bj::value(key), "{}"});
+  ASSERT_FALSE(after);
+  EXPECT_EQ(after.error(), "language server " + key + " is not running");
+}
+
+TEST_F(AppLsp, WslServerSeesLinuxUrisAndThePageGetsShareUris) {
+  const std::string root = share(dir / "proj");
+  auto info = call("LspStart", bj::array{"tvecho", bj::value(root), kHost, "c2"});
+  ASSERT_TRUE(info) << info.error();
+  const std::string key(info->at("key").as_string());
+  EXPECT_EQ(key, "tvecho|WSL: Ubuntu|" + root + "|c2");
+  const std::string linuxUri = "file://" + (dir / "proj" / "a.sh").string();
+  const std::string windowsUri = "file://wsl.localhost/Ubuntu" + (dir / "proj" / "a.sh").string();
+  ASSERT_TRUE(
+      call("LspSend", bj::array{bj::value(key), bj::value(R"({"uri":")" + windowsUri + "\"}")}));
+  // The server (through the stand-in wsl.exe) received the Linux form ...
+  EXPECT_TRUE(page.waitEvent("lsp:log", R"({\"uri\":\")" + linuxUri)) << [&] {
+    std::lock_guard lock(page.mu);
+    std::string all;
+    for (const auto& [n, a] : page.events)
+      all += n + " " + bj::serialize(a) + "\n";
+    return all;
+  }();
+  // ... and its answer reached the page in the share form again.
+  EXPECT_TRUE(page.waitEvent("lsp:msg", R"({\"uri\":\")" + windowsUri));
+  ASSERT_TRUE(call("LspStopAll", bj::array{}));
+  EXPECT_TRUE(page.waitEvent("lsp:exit", "|c2\""));
+}
+
+TEST_F(AppLsp, InstallCommandAsWrittenAndInstallRunsIt) {
+  auto wsl = call("LspInstallCommand", bj::array{"tvecho", bj::value(share(dir / "proj")), kHost});
+  ASSERT_TRUE(wsl) << wsl.error();
+  EXPECT_EQ(*wsl, "npm i -g x --prefix ~/.local");
+  auto missing = call("LspInstallCommand", bj::array{"tvnone", bj::value(dir.string()), kHost});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(),
+            "no install command for tvnone in Linux (settings.json → "
+            "languages.tvnone.lspInstall.windows)");
+
+  const std::string root = (dir / "proj").string();
+  ASSERT_TRUE(call("LspInstall", bj::array{"tvecho", bj::value(root), kHost}));
+  EXPECT_TRUE(page.waitEvent("run:event", "installing in " + root));
+}
+
+}  // namespace
+}  // namespace tv::app

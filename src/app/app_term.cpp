@@ -1,0 +1,116 @@
+// Bound operations of the integrated terminal: shells and AI agents in pseudo-terminal
+// sessions, their input, size and end.
+#include <chrono>
+#include <cstdlib>
+
+#include "app/agent_line.hpp"
+#include "app/app.hpp"
+#include "base/text.hpp"
+#include "env/command.hpp"
+#include "env/exec.hpp"
+#include "env/wslpath.hpp"
+#include "runner/expand.hpp"
+
+namespace tv::app {
+namespace {
+
+constexpr auto kWSLHomeLimit = std::chrono::seconds(15);
+
+std::string kindOf(const Env& env) {
+  return env.isWSL() ? "wsl" : "windows";
+}
+
+// The user's home folder on the host, as the terminal's folder when none is given.
+Result<std::string> hostHome() {
+  const char* name = platform::kHostOs == platform::HostOs::windows ? "USERPROFILE" : "HOME";
+  const char* home = std::getenv(name);
+  if (!home || !*home) return fail(std::string(name) + " is not defined");
+  return std::string(home);
+}
+
+}  // namespace
+
+void App::TermEvents::Data(const std::string& id, std::string text) {
+  boost::json::array args;
+  args.push_back(json::encode(term::TermData{id, std::move(text)}));
+  app.emitEvent("term:data", std::move(args));
+}
+
+void App::TermEvents::Exit(const std::string& id, std::int64_t code) {
+  boost::json::array args;
+  args.push_back(json::encode(term::TermExit{id, code}));
+  app.emitEvent("term:exit", std::move(args));
+}
+
+std::size_t App::TermEvents::unsentBytes() const {
+  return app.ctx_ ? app.ctx_->unsentEventBytes() : 0;
+}
+
+Result<Env> App::startSession(const std::string& id, const Env& env, const std::string& dir,
+                              const std::string& line, int columns, int rows) {
+  if (auto started = terms_.Start(id, line, dir, columns, rows); !started)
+    return fail(started.error());
+  return env;
+}
+
+Result<Env> App::TermStart(const std::string& id, const std::string& folder, const Env& env,
+                           int columns, int rows) {
+  const config::Settings settings = TV_TRY(loadSettings());
+  const Env effective = folder.empty() ? env::effective("", env) : env::effective(folder, env);
+  std::string dir = folder;
+  if (dir.empty()) {
+    dir = effective.isWSL() ? TV_TRY(env::Home(effective, root_.withTimeout(kWSLHomeLimit)))
+                            : TV_TRY(hostHome());
+  }
+  const std::string tmpl =
+      config::commandFor(settings.integratedTerminal, kindOf(effective)).value_or("");
+  if (tmpl.empty()) {
+    return fail("no integrated terminal configured for " + env::Label(effective) +
+                " (settings.json → integratedTerminal)");
+  }
+  // A WSL line carries its folder itself (wsl.exe --cd).
+  return startSession(id, effective, effective.isWSL() ? "" : dir,
+                      runner::windowsLine(tmpl, effective, dir), columns, rows);
+}
+
+Result<Env> App::TermStartAgent(const std::string& id, const std::string& agent,
+                                const std::string& folder, const Env& env, int columns, int rows) {
+  const config::Settings settings = TV_TRY(loadSettings());
+  const Env effective = folder.empty() ? env::effective("", env) : env::effective(folder, env);
+  const std::string kind = kindOf(effective);
+  // The last entry of that name decides, even with an empty command for this kind.
+  std::string command;
+  for (const auto& a : settings.agents.value_or(std::vector<config::AgentSettings>{})) {
+    if (a.name == agent) command = config::commandFor(a.command, kind).value_or("");
+  }
+  if (command.empty()) {
+    return fail("no command configured for agent " + quote(agent) + " in " + env::Label(effective) +
+                " (settings.json → agents)");
+  }
+  std::string dir = folder;
+  if (dir.empty()) {
+    dir = effective.isWSL() ? TV_TRY(env::Home(effective, root_.withTimeout(kWSLHomeLimit)))
+                            : TV_TRY(hostHome());
+  }
+  // A WSL line carries its folder itself.
+  return startSession(id, effective, effective.isWSL() ? "" : dir,
+                      agentLine(effective, command, dir), columns, rows);
+}
+
+Status App::TermWrite(const std::string& id, const std::string& data) {
+  return terms_.Write(id, data);
+}
+
+Status App::TermResize(const std::string& id, int columns, int rows) {
+  return terms_.Resize(id, columns, rows);
+}
+
+void App::TermClose(const std::string& id) {
+  terms_.Close(id);
+}
+
+void App::TermCloseAll() {
+  terms_.CloseAll();
+}
+
+}  // namespace tv::app

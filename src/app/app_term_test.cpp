@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <random>
+
+#include "app/app.hpp"
+#include "app/operations.hpp"
+
+namespace tv::app {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace bj = boost::json;
+
+// Records every event as the page receives it: name and arguments.
+struct PageEvents : ShellContext {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::pair<std::string, bj::array>> events;
+
+  void emit(std::string_view event, bj::array args) override {
+    std::lock_guard lock(mu);
+    events.emplace_back(std::string(event), std::move(args));
+    cv.notify_all();
+  }
+  void quit() override {}
+  bool waitFor(const std::function<bool()>& ready, std::chrono::seconds limit = 15s) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, limit, ready);
+  }
+  // The text of every "term:data" of a session so far.
+  std::string termText(const std::string& id) {
+    std::string all;
+    for (const auto& [name, args] : events)
+      if (name == "term:data" && args.at(0).at("id").as_string() == id)
+        all += std::string(args.at(0).at("data").as_string());
+    return all;
+  }
+  bool exited(const std::string& id) {
+    for (const auto& [name, args] : events)
+      if (name == "term:exit" && args.at(0).at("id").as_string() == id) return true;
+    return false;
+  }
+};
+
+class AppTerm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool pathSet = [] {
+      const std::string path = std::string(TALVORO_ENV_TESTDATA "/bin:") + std::getenv("PATH");
+      ::setenv("PATH", path.c_str(), 1);
+      return true;
+    }();
+    (void)pathSet;
+    dir =
+        fs::temp_directory_path() / ("talvoro-app-term-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "wslhome");
+    ::setenv("TALVORO_WSL_HOME", (dir / "wslhome").c_str(), 1);
+    std::ofstream(dir / "settings.json") << R"js({
+      "integratedTerminal": {"windows": "exec bash --norc --noprofile", "wsl": "wsl.exe -d {distro} --cd {dir}"},
+      "agents": [
+        {"name": "echoer", "command": {"windows": "echo first", "wsl": "echo first"}},
+        {"name": "echoer", "command": {"windows": "echo \"it's the agent\"", "wsl": "echo \"it's the agent\" in $(pwd)"}},
+        {"name": "winonly", "command": {"windows": "true", "wsl": ""}}
+      ]})js";
+    auto store = config::NewStoreIn(dir);
+    ASSERT_TRUE(store) << store.error().text;
+    app = std::make_unique<App>(std::move(*store));
+    app->startup(page);
+    catalogue = makeCatalogue(*app);
+  }
+  void TearDown() override {
+    app->shutdown(page);
+    app.reset();
+    ::unsetenv("TALVORO_WSL_HOME");
+    fs::remove_all(dir);
+  }
+  CallResult call(std::string_view op, std::string_view args) {
+    return catalogue.call(op, bj::parse(args).as_array());
+  }
+  std::string quoted(const fs::path& p) { return bj::serialize(bj::value(p.string())); }
+  // The share path of a host folder, as the page names a folder inside a distribution.
+  std::string share(const std::string& distro, const fs::path& p) {
+    std::string s = "\\\\wsl.localhost\\" + distro + p.string();
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return bj::serialize(bj::value(s));
+  }
+
+  fs::path dir;
+  PageEvents page;
+  std::unique_ptr<App> app;
+  Catalogue catalogue;
+};
+
+TEST_F(AppTerm, ShellInAFolderRoundTripsAndEnds) {
+  auto env = call("TermStart", R"(["t1", )" + quoted(dir / "work") +
+                                   R"(, {"kind":"windows","distro":""}, 80, 24])");
+  ASSERT_TRUE(env) << env.error();
+  EXPECT_EQ(bj::serialize(*env), R"({"kind":"windows","distro":""})");
+  ASSERT_TRUE(call("TermWrite", R"(["t1", "echo in:$(pwd); exit 3\r"])"));
+  ASSERT_TRUE(page.waitFor([&] { return page.exited("t1"); }));
+  std::lock_guard lock(page.mu);
+  EXPECT_NE(page.termText("t1").find("in:" + (dir / "work").string()), std::string::npos);
+  EXPECT_EQ(bj::serialize(page.events.back().second), R"([{"id":"t1","code":3}])");
+}
+
+TEST_F(AppTerm, FolderInADistributionSelectsItAndItsHomeIsTheDefault) {
+  // The folder's distribution wins over the environment passed.
+  auto env = call("TermStart", R"(["w1", )" + share("Debian", dir / "work") +
+                                   R"(, {"kind":"windows","distro":""}, 80, 24])");
+  ASSERT_TRUE(env) << env.error();
+  EXPECT_EQ(bj::serialize(*env), R"({"kind":"wsl","distro":"Debian"})");
+  // No folder in WSL: the distribution's home folder.
+  auto home = call("TermStart", R"(["w2", "", {"kind":"wsl","distro":"Ubuntu"}, 80, 24])");
+  ASSERT_TRUE(home) << home.error();
+  EXPECT_EQ(bj::serialize(*home), R"({"kind":"wsl","distro":"Ubuntu"})");
+  ASSERT_TRUE(call("TermWrite", R"(["w1", "echo at:$(pwd); exit\r"])"));
+  ASSERT_TRUE(call("TermWrite", R"(["w2", "echo at:$(pwd); exit\r"])"));
+  ASSERT_TRUE(page.waitFor([&] { return page.exited("w1") && page.exited("w2"); }));
+  std::lock_guard lock(page.mu);
+  EXPECT_NE(page.termText("w1").find("at:" + (dir / "work").string()), std::string::npos);
+  EXPECT_NE(page.termText("w2").find("at:" + (dir / "wslhome").string()), std::string::npos);
+}
+
+TEST_F(AppTerm, AgentsRunTheirLastConfiguredCommandAndLeaveAShell) {
+  ASSERT_TRUE(call("TermStartAgent", R"(["a1", "echoer", )" + quoted(dir / "work") +
+                                         R"(, {"kind":"windows","distro":""}, 80, 24])"));
+  ASSERT_TRUE(call("TermStartAgent", R"(["a2", "echoer", )" + share("Ubuntu", dir / "work") +
+                                         R"(, {"kind":"windows","distro":""}, 80, 24])"));
+  ASSERT_TRUE(page.waitFor([&] {
+    return page.termText("a1").find("it's the agent") != std::string::npos &&
+           page.termText("a2").find("it's the agent in " + (dir / "work").string()) !=
+               std::string::npos;
+  })) << page.termText("a1")
+      << "\n---\n"
+      << page.termText("a2");
+  // The shell after the agent keeps the session open until it is closed.
+  {
+    std::lock_guard lock(page.mu);
+    EXPECT_FALSE(page.exited("a1"));
+    EXPECT_FALSE(page.exited("a2"));
+    EXPECT_EQ(page.termText("a1").find("first"), std::string::npos);
+  }
+  ASSERT_TRUE(call("TermCloseAll", "[]"));
+  EXPECT_TRUE(page.waitFor([&] { return page.exited("a1") && page.exited("a2"); }));
+}
+
+TEST_F(AppTerm, ConfigurationAndSessionErrors) {
+  struct Case {
+    const char* op;
+    std::string args;
+    std::string error;
+  };
+  std::ofstream(dir / "settings.json")
+      << R"({"integratedTerminal": {"windows": "sleep 30", "wsl": ""},
+      "agents": [{"name": "winonly", "command": {"windows": "true", "wsl": ""}}]})";
+  ASSERT_TRUE(call("TermStart", R"(["dup", "", {"kind":"windows","distro":""}, 80, 24])"));
+  const Case cases[] = {
+      {"TermStart", R"(["x", "", {"kind":"wsl","distro":"Ubuntu"}, 80, 24])",
+       "no integrated terminal configured for WSL: Ubuntu (settings.json → integratedTerminal)"},
+      {"TermStartAgent", R"(["x", "winonly", "", {"kind":"wsl","distro":"Ubuntu"}, 80, 24])",
+       "no command configured for agent \"winonly\" in WSL: Ubuntu (settings.json → agents)"},
+      {"TermStartAgent", R"(["x", "nobody", "", {"kind":"windows","distro":""}, 80, 24])",
+       "no command configured for agent \"nobody\" in Linux (settings.json → agents)"},
+      {"TermStart", R"(["dup", "", {"kind":"windows","distro":""}, 80, 24])",
+       "terminal dup already running"},
+      {"TermWrite", R"(["nope", "x"])", "terminal nope is not running"},
+      {"TermResize", R"(["nope", 10, 10])", "terminal nope is not running"},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.op, c.args);
+    ASSERT_FALSE(r) << c.op << c.args;
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_TRUE(call("TermClose", R"(["nope"])"));  // silent
+  ASSERT_TRUE(call("TermClose", R"(["dup"])"));
+  EXPECT_TRUE(page.waitFor([&] { return page.exited("dup"); }));
+}
+
+}  // namespace
+}  // namespace tv::app
