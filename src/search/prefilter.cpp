@@ -2,6 +2,7 @@
 
 #include <re2/filtered_re2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,25 @@ constexpr std::array<unsigned char, 256> kCommon = [] {
   return rank;
 }();
 
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether ASCII case folding is all the engine's folding does for this text: Unicode also
+// folds "k" with the Kelvin sign and "s" with the long s, and letters beyond ASCII.
+bool asciiFoldingIsExact(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    char l = lower(c);
+    if (l == 'k' || l == 's') return false;
+  }
+  return true;
+}
+
 std::optional<Locator> expressionLocator(const std::string& expr) {
   RE2::Options options;
   options.set_log_errors(false);
@@ -41,11 +61,22 @@ std::optional<Locator> expressionLocator(const std::string& expr) {
 
 }  // namespace
 
-Locator::Locator(std::string literal) : literal_(std::move(literal)) {
+Locator::Locator(std::string literal, bool foldCase)
+    : literal_(std::move(literal)), foldCase_(foldCase) {
+  if (foldCase_)
+    for (char& c : literal_)
+      c = lower(c);
   for (std::size_t i = 1; i < literal_.size(); ++i)
     if (kCommon[static_cast<unsigned char>(literal_[i])] <
         kCommon[static_cast<unsigned char>(literal_[rare_])])
       rare_ = i;
+}
+
+bool Locator::matchesAt(std::string_view text, std::size_t start) const {
+  if (!foldCase_) return std::memcmp(text.data() + start, literal_.data(), literal_.size()) == 0;
+  for (std::size_t i = 0; i < literal_.size(); ++i)
+    if (lower(text[start + i]) != literal_[i]) return false;
+  return true;
 }
 
 std::optional<std::size_t> Locator::find(std::string_view text, std::size_t from) const {
@@ -55,15 +86,24 @@ std::optional<std::size_t> Locator::find(std::string_view text, std::size_t from
     return static_cast<std::size_t>(m.data() - text.data());
   }
   const std::size_t n = literal_.size();
+  if (from + n > text.size()) return std::nullopt;
+  // Where the rare byte of the last possible occurrence is, plus one.
+  const std::size_t end = text.size() - n + rare_ + 1;
   const char rare = literal_[rare_];
-  std::size_t at = from + rare_;  // where the rare byte of an occurrence starting at `from` is
-  while (at + (n - rare_) <= text.size()) {
-    const void* hit = std::memchr(text.data() + at, rare, text.size() - at - (n - rare_ - 1));
-    if (hit == nullptr) return std::nullopt;
-    const std::size_t start =
-        static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) - rare_;
-    if (std::memcmp(text.data() + start, literal_.data(), n) == 0) return start;
-    at = start + rare_ + 1;
+  const char other = foldCase_ ? upper(rare) : rare;
+  // The next place of each form of the rare byte, found again only once passed.
+  auto next = [&](char c, std::size_t at) -> std::size_t {
+    const void* hit = std::memchr(text.data() + at, c, end - at);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : end;
+  };
+  std::size_t at = from + rare_;
+  std::size_t a = next(rare, at);
+  std::size_t b = other == rare ? end : next(other, at);
+  while (std::min(a, b) < end) {
+    const std::size_t hit = std::min(a, b);
+    if (matchesAt(text, hit - rare_)) return hit - rare_;
+    if (a == hit) a = next(rare, hit + 1);
+    if (b == hit) b = next(other, hit + 1);
   }
   return std::nullopt;
 }
@@ -73,6 +113,7 @@ std::optional<Locator> prefilter(const Query& q) {
   if (!q.regex) {
     if (q.pattern.size() < kMinAtom) return std::nullopt;
     if (q.caseSensitive) return Locator(q.pattern);
+    if (asciiFoldingIsExact(q.pattern)) return Locator(q.pattern, true);
     return expressionLocator("(?i)" + RE2::QuoteMeta(q.pattern));
   }
   // The engine's own analysis names the literals ("atoms") a match cannot do without. They

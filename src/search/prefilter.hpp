@@ -18,14 +18,19 @@ namespace tv::search {
 class Locator {
  public:
   explicit Locator(std::shared_ptr<const RE2> re) : re_(std::move(re)) {}
-  explicit Locator(std::string literal);
+  // `foldCase`: ASCII letters match either case; only for literals where that is all the
+  // engine's case folding would do (ASCII, none of the letters with non-ASCII equivalents).
+  explicit Locator(std::string literal, bool foldCase = false);
 
   // The byte position of the next occurrence at or after `from`.
   std::optional<std::size_t> find(std::string_view text, std::size_t from) const;
 
  private:
+  bool matchesAt(std::string_view text, std::size_t start) const;
+
   std::shared_ptr<const RE2> re_;
   std::string literal_;
+  bool foldCase_ = false;
   std::size_t rare_ = 0;  // the index in literal_ of the byte to look for first
 };
 

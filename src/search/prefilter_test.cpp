@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "search/run.hpp"
 #include "search/test_tree.hpp"
 
@@ -17,6 +19,7 @@ TEST(Prefilter, FindsExactlyWhatTheLineByLineSearchFinds) {
                                  "spin_unlock(&a); raw_spin_unlock(&b);\n"
                                  "MUTEX at the end mutex\n"
                                  "foo42 Foo7 bar ab\n"
+                                 "\xC5\xBFpin with a long s\n"
                                  "tail without newline mutex");
   struct Case {
     Query q;
@@ -24,6 +27,7 @@ TEST(Prefilter, FindsExactlyWhatTheLineByLineSearchFinds) {
   } cases[] = {
       {{.pattern = "mutex"}, true},
       {{.pattern = "mutex", .caseSensitive = true}, true},
+      {{.pattern = "spin"}, true},  // the long s folds to "s" too
       {{.pattern = "mutex", .wholeWord = true}, true},
       {{.pattern = "ab"}, false},  // too short to be worth a first pass
       {{.pattern = "[a-z]+_unlock\\(", .regex = true, .caseSensitive = true}, true},
@@ -58,6 +62,22 @@ TEST(Prefilter, LiteralTextIsFoundWhereverItIs) {
     for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
       expected.push_back(at);
     for (auto at = locator.find(text, 0); at; at = locator.find(text, *at + 1))
+      found.push_back(*at);
+    EXPECT_EQ(found, expected) << needle;
+  }
+  // Either case of every letter, wherever the rarest one is.
+  const std::string mixed = "MUTEX mutex_lock MuTeX xmutexx";
+  for (std::string needle : {"mutex", "MUTEX", "tex_l"}) {
+    Locator locator(needle, true);
+    std::string lowerText = mixed, lowerNeedle = needle;
+    for (auto* s : {&lowerText, &lowerNeedle})
+      for (char& c : *s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::size_t> expected, found;
+    for (auto at = lowerText.find(lowerNeedle); at != std::string::npos;
+         at = lowerText.find(lowerNeedle, at + 1))
+      expected.push_back(at);
+    for (auto at = locator.find(mixed, 0); at; at = locator.find(mixed, *at + 1))
       found.push_back(*at);
     EXPECT_EQ(found, expected) << needle;
   }
