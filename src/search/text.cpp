@@ -41,7 +41,7 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::optional<std::string> readText(const std::string& path) {
+std::optional<std::string_view> readText(const std::string& path) {
   // Each searcher thread reads its files into one buffer that keeps its capacity, and the
   // file is opened once with no separate status call: per-file system calls dominate a search.
   thread_local std::string buffer;
@@ -49,7 +49,7 @@ std::optional<std::string> readText(const std::string& path) {
   if (!small || !*small) return std::nullopt;
   if (std::memchr(buffer.data(), 0, std::min(buffer.size(), kBinaryProbe)) != nullptr)
     return std::nullopt;
-  return buffer;
+  return std::string_view(buffer);
 }
 
 std::size_t utf16Length(std::string_view text) {

@@ -11,7 +11,9 @@ inline constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;  // larger files a
 inline constexpr std::size_t kBinaryProbe = 8000;              // a NUL in here marks binary
 
 // The whole file, when it is at most 4 MiB, readable, and has no NUL in its first 8,000 bytes.
-std::optional<std::string> readText(const std::string& path);
+// The text lives in a buffer of the calling thread, valid until its next readText: a search
+// reads thousands of files, and copying each one out would cost as much as reading it.
+std::optional<std::string_view> readText(const std::string& path);
 
 // UTF-16 code units of UTF-8 text: 2 for a character above U+FFFF, 1 for any other character
 // and for every byte that is not part of a valid sequence.
