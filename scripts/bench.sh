@@ -4,10 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVORO_TESTS=OFF >/dev/null
-ninja -C build/release talvoro bridge_bench search_bench imports_bench db_bench term_bench
+ninja -C build/release talvoro bridge_bench search_bench imports_bench db_bench git_bench term_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive search imports db term)
+[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive search imports db git term)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
@@ -22,6 +22,7 @@ for name in "${want[@]}"; do
       build/release/bench/imports_bench ;;
     db) scripts/with_db_servers.sh build/release/bench/db_bench ;;
     search) build/release/bench/search_bench "$(scripts/bench_search_tree.sh)" ;;
+    git) build/release/bench/git_bench ;;
     term) build/release/bench/term_bench ;;
     *) echo "unknown benchmark $name" >&2; exit 2 ;;
   esac
