@@ -146,7 +146,9 @@ Result<SearchResult> run(const Context& ctx, const std::string& root, const Quer
   Status walk;
   {
     std::vector<std::jthread> pool;
-    for (int k = 0; k < kSearchers; ++k)
+    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned searchers = std::clamp(processors, 1u, static_cast<unsigned>(kMaxSearchers));
+    for (unsigned k = 0; k < searchers; ++k)
       pool.emplace_back(searcher);
     // The whole walk runs even after truncation, so `scanned` counts every candidate.
     walk = forEachFile(ctx, root, query.include, query.exclude, 0, [&](std::string path) {

@@ -18,7 +18,9 @@
 namespace tv::search {
 
 inline constexpr int kDefaultMaxResults = 5000;
-inline constexpr int kSearchers = 8;
+// At most this many files are searched at once: one per logical processor up to this number.
+// More searchers than processors only add switching, as reading a file is mostly system time.
+inline constexpr int kMaxSearchers = 8;
 
 struct Match {
   int line = 0;  // from 1
