@@ -102,10 +102,13 @@ TEST(AppSearch, ANewerSearchEmptiesTheOlderOne) {
     auto second = app.Search((t.root / "small").string(), {.pattern = "hit"});
     older.join();
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->total, 1);
     ASSERT_TRUE(first) << first.error().text;
-    // The first may still have won the race and finished whole: then try again.
-    if (!overlapped || first->total == 3000) continue;
+    // On a busy machine the first thread may call only after the second: then the second is
+    // the older search and is emptied. Or the first finished whole before the second began.
+    // Either way the race did not happen as meant: try again.
+    if (second->total == 0 && first->total == 3001) continue;
+    EXPECT_EQ(second->total, 1);
+    if (!overlapped || first->total == 3001) continue;
     EXPECT_EQ(first->total, 0);
     EXPECT_EQ(first->scanned, 0);
     EXPECT_FALSE(first->files);
