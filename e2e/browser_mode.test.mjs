@@ -114,12 +114,11 @@ describe('browser mode', { timeout: 120000 }, () => {
   // Last: it ends the program. A close while the page reports unsaved work is refused and the
   // page is told; the page answers by quitting.
   test('a refused close reaches the page as an event and the page quits', async () => {
-    const answers = await exchange(page, [
-      JSON.stringify({ id: 1, op: 'SetDirty', args: [true] }),
-      JSON.stringify({ id: 2, op: 'window.close', args: [] }),
-    ]);
-    // The close answer may be lost to the quit it starts; the dirty flag's answer is not.
-    assert.deepEqual(answers[0], { id: 1, result: null });
+    // Calls run side by side, so the dirty flag must be answered before the close is sent.
+    const dirty = await exchange(page, [JSON.stringify({ id: 1, op: 'SetDirty', args: [true] })]);
+    assert.deepEqual(dirty, [{ id: 1, result: null }]);
+    // The close answer may be lost to the quit it starts.
+    await exchange(page, [JSON.stringify({ id: 2, op: 'window.close', args: [] })]);
     const { code, signal } = await withTimeout(app.exited, 15000, 'the program to quit');
     assert.equal(signal, null);
     assert.equal(code, 0);
