@@ -34,11 +34,11 @@ std::string relOf(int i) {
 }
 
 bool git(const fs::path& repo, std::vector<std::string> args) {
-  tv::platform::ProcessSpec spec{.program = "git", .args = std::move(args), .dir = repo.string()};
-  spec.out = tv::platform::Stdio::null;
-  auto r = tv::platform::run(spec);
+  tv::platform::ProcessSpec launch{.program = "git", .args = std::move(args), .dir = repo.string()};
+  launch.out = tv::platform::Stdio::null;
+  auto r = tv::platform::run(launch);
   if (!r || !r->status.success()) {
-    std::fprintf(stderr, "git %s failed: %s\n", spec.args.front().c_str(),
+    std::fprintf(stderr, "git %s failed: %s\n", launch.args.front().c_str(),
                  r ? r->err.c_str() : r.error().text.c_str());
     return false;
   }

@@ -40,8 +40,8 @@ double median(const std::function<long()>& f, long& count) {
 
 long runTool(const std::string& program, std::vector<std::string> args, const std::string& dir,
              const std::function<long(const std::string&)>& countOutput) {
-  tv::platform::ProcessSpec spec{.program = program, .args = std::move(args), .dir = dir};
-  auto done = tv::platform::run(spec);
+  tv::platform::ProcessSpec launch{.program = program, .args = std::move(args), .dir = dir};
+  auto done = tv::platform::run(launch);
   if (!done) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), done.error().text.c_str());
     return -1;

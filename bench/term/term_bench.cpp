@@ -117,13 +117,13 @@ Run throughBridge(tv::bridge::Server& server, Broadcast& events, const fs::path&
 }
 
 double plainTerminal(const fs::path& file) {
-  tv::platform::ProcessSpec spec;
-  spec.program = "script";
-  spec.args = {"-q", "-c", "exec cat '" + file.string() + "'", "/dev/null"};
-  spec.out = tv::platform::Stdio::null;
-  spec.err = tv::platform::Stdio::null;
+  tv::platform::ProcessSpec launch;
+  launch.program = "script";
+  launch.args = {"-q", "-c", "exec cat '" + file.string() + "'", "/dev/null"};
+  launch.out = tv::platform::Stdio::null;
+  launch.err = tv::platform::Stdio::null;
   const auto start = Clock::now();
-  auto done = tv::platform::run(spec);
+  auto done = tv::platform::run(launch);
   if (!done || !done->status.success()) {
     std::fprintf(stderr, "term_bench: script -q failed\n");
     std::exit(1);

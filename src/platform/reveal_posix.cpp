@@ -15,19 +15,19 @@ namespace {
 // (or nobody answers within the limit) and the folder is opened instead.
 bool showItemSelected(const std::string& uri) {
   if (!findProgram("dbus-send")) return false;
-  ProcessSpec spec;
-  spec.program = "dbus-send";
-  spec.args = {"--session",
-               "--print-reply",
-               "--reply-timeout=2000",
-               "--dest=org.freedesktop.FileManager1",
-               "/org/freedesktop/FileManager1",
-               "org.freedesktop.FileManager1.ShowItems",
-               "array:string:" + uri,
-               "string:"};
-  spec.out = Stdio::null;
-  spec.err = Stdio::null;
-  auto done = run(spec, Context().withTimeout(std::chrono::seconds(3)));
+  ProcessSpec launch;
+  launch.program = "dbus-send";
+  launch.args = {"--session",
+                 "--print-reply",
+                 "--reply-timeout=2000",
+                 "--dest=org.freedesktop.FileManager1",
+                 "/org/freedesktop/FileManager1",
+                 "org.freedesktop.FileManager1.ShowItems",
+                 "array:string:" + uri,
+                 "string:"};
+  launch.out = Stdio::null;
+  launch.err = Stdio::null;
+  auto done = run(launch, Context().withTimeout(std::chrono::seconds(3)));
   return done && !done->interrupted && done->status.success();
 }
 
@@ -60,13 +60,13 @@ Status revealInFileManager(const std::string& path) {
   fs::path folder = fs::is_directory(fs::symlink_status(entry)) && !entry.has_parent_path()
                         ? entry
                         : entry.parent_path();
-  ProcessSpec spec;
-  spec.program = "xdg-open";
+  ProcessSpec launch;
+  launch.program = "xdg-open";
   // Only ever a folder that exists: the opener shows it in the file manager, never runs it.
-  spec.args = {folder.string()};
-  spec.out = Stdio::null;
-  spec.err = Stdio::null;
-  auto child = TV_TRY(Process::start(spec));
+  launch.args = {folder.string()};
+  launch.out = Stdio::null;
+  launch.err = Stdio::null;
+  auto child = TV_TRY(Process::start(launch));
   std::thread([c = std::move(child)]() mutable { (void)c.wait(); }).detach();
   return {};
 }
