@@ -12,7 +12,7 @@
 #include "shell/browser_shell.hpp"
 #include "shell/window_options.hpp"
 #ifdef TALVORO_HAVE_GTK
-#include "shell/gtk_shell.hpp"
+#include "shell/desktop_shell.hpp"
 #endif
 
 int main(int argc, char** argv) {
@@ -43,8 +43,11 @@ int main(int argc, char** argv) {
   window.title = "talvoro " + app::processVersion();
 
 #ifdef TALVORO_HAVE_GTK
-  if (!cl->serve && shell::desktopAvailable())
-    return shell::runDesktop(application, catalogue, window);
+  if (!cl->serve && shell::desktopAvailable()) {
+    // Without its window module the program still serves the page to a browser.
+    auto end = shell::runDesktop(application, catalogue, window);
+    if (end != shell::DesktopEnd::unavailable) return end == shell::DesktopEnd::closed ? 0 : 1;
+  }
 #endif
   return shell::runBrowser(application, catalogue, window, cl->port);
 }

@@ -1,28 +1,25 @@
-#include "shell/gtk_shell.hpp"
-
+// The desktop window on GTK and WebKitGTK, built as the module the program loads only when
+// it shows a window.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <future>
+#include <memory>
+#include <type_traits>
 
-#include "platform/signals.hpp"
-#include "shell/host.hpp"
+#include "shell/desktop_window.hpp"
 
 namespace tv::shell {
 namespace {
 
 constexpr auto kMainThreadWait = std::chrono::seconds(10);
 
-class DesktopHost final : public Host {
+class GtkDesktopWindow final : public DesktopWindow {
  public:
-  DesktopHost(app::App& app, const app::Catalogue& catalogue) : Host(app, catalogue) {}
-
-  bool open(const WindowOptions& o) {
+  GtkDesktopWindow(const WindowOptions& o, WindowEvents events) : events_(std::move(events)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, o.title.c_str());
     gtk_window_set_default_size(window_, o.width, o.height);
@@ -46,39 +43,49 @@ class DesktopHost final : public Host {
 
     g_signal_connect(window_, "delete-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                       auto* h = static_cast<DesktopHost*>(self);
-                       return h->app_.beforeClose(*h) ? TRUE : FALSE;
+                       auto* w = static_cast<GtkDesktopWindow*>(self);
+                       return w->events_.beforeClose && w->events_.beforeClose() ? TRUE : FALSE;
                      }),
                      this);
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                       static_cast<DesktopHost*>(self)->window_ = nullptr;
+                       static_cast<GtkDesktopWindow*>(self)->window_ = nullptr;
                        gtk_main_quit();
                      }),
                      this);
-    return true;
   }
 
-  void show() {
-    webkit_web_view_load_uri(view_, server().pageUrl().c_str());
+  ~GtkDesktopWindow() override {
+    if (!window_) return;
+    // No main loop is left to quit, and the handlers must not reach this object any more.
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+
+  std::string engineVersion() const override {
+    return std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
+  }
+
+  void run(const std::string& url) override {
+    webkit_web_view_load_uri(view_, url.c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
+    gtk_main();
+    loopRunning_ = false;
   }
 
-  void loopEnded() { loopRunning_ = false; }
-
-  // Ends the main loop without asking the page: the process was told to terminate.
-  void terminate() {
-    onMain([this] {
-      if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
-    });
-  }
-
-  void quit() override {
+  void close() override {
     onMain([this] {
       if (window_) gtk_window_close(window_);
     });
   }
 
- protected:
+  void destroy() override {
+    onMain([this] {
+      if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+    });
+  }
+
   Status setTitle(const std::string& title) override {
     return onMainWait([&] {
       if (window_) gtk_window_set_title(window_, title.c_str());
@@ -132,37 +139,25 @@ class DesktopHost final : public Host {
       gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
     });
   }
-  Status requestClose() override {
-    quit();
-    return {};
-  }
 
-  // ---- native file dialogs ----
-  Result<std::string> openFolderDialog(const std::string& initialFolder) override {
-    return chooseFile(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "Open folder", initialFolder, "");
-  }
-  Result<std::string> openFileDialog(const std::string& initialFolder) override {
-    return chooseFile(GTK_FILE_CHOOSER_ACTION_OPEN, "Open file", initialFolder, "");
-  }
-  Result<std::string> saveAsDialog(const std::string& initialFolder,
-                                   const std::string& suggestedName) override {
-    return chooseFile(GTK_FILE_CHOOSER_ACTION_SAVE, "Save as", initialFolder, suggestedName);
-  }
-
- private:
-  // A modal chooser on the main thread; the chosen path, or empty when cancelled. The user
-  // takes as long as they like, so this waits for the answer (or for the window to end), and
-  // the answer lives in shared state that outlives a caller who stopped waiting.
-  Result<std::string> chooseFile(GtkFileChooserAction action, const char* title,
-                                 const std::string& initialFolder, const std::string& name) {
+  // The user takes as long as they like, so this waits for the answer (or for the window to
+  // end), and the answer lives in shared state that outlives a caller who stopped waiting.
+  Result<std::string> chooseFile(FileChoice kind, const std::string& initialFolder,
+                                 const std::string& name) override {
     if (!loopRunning_) return fail("the window is closed");
     struct Answer {
       std::promise<std::string> chosen;
     };
     auto answer = std::make_shared<Answer>();
     auto future = answer->chosen.get_future();
-    onMain([this, answer, action, title, initialFolder, name] {
-      const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+    onMain([this, answer, kind, initialFolder, name] {
+      const bool save = kind == FileChoice::save;
+      const auto action = kind == FileChoice::folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                          : save                     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
+      const char* title = kind == FileChoice::folder ? "Open folder"
+                          : save                     ? "Save as"
+                                                     : "Open file";
       GtkWidget* dialog =
           gtk_file_chooser_dialog_new(title, window_, action, "_Cancel", GTK_RESPONSE_CANCEL,
                                       save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -190,6 +185,7 @@ class DesktopHost final : public Host {
     return future.get();
   }
 
+ private:
   // Runs `f` on the main loop's thread without waiting.
   static void onMain(std::function<void()> f) {
     auto* job = std::make_unique<std::function<void()>>(std::move(f)).release();
@@ -217,41 +213,20 @@ class DesktopHost final : public Host {
     return {};
   }
 
+  WindowEvents events_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::atomic<bool> loopRunning_{true};
 };
 
 }  // namespace
-
-bool desktopAvailable() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
-int runDesktop(app::App& app, const app::Catalogue& catalogue, const WindowOptions& window) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "talvoro: cannot open the display\n");
-    return 1;
-  }
-  DesktopHost host(app, catalogue);
-  if (auto r = host.serve(0); !r) {
-    std::fprintf(stderr, "talvoro: %s\n", r.error().text.c_str());
-    return 1;
-  }
-  host.open(window);
-  platform::onTerminateRequest([&host] { host.terminate(); });
-  // The about box shows the web view's version; only the shell links the web view.
-  app.setWebViewVersion(std::to_string(webkit_get_major_version()) + "." +
-                        std::to_string(webkit_get_minor_version()) + "." +
-                        std::to_string(webkit_get_micro_version()));
-  app.startup(host);
-  host.show();
-  gtk_main();
-  host.loopEnded();
-  app.shutdown(host);
-  return 0;
-}
-
 }  // namespace tv::shell
+
+extern "C" __attribute__((visibility("default")))
+tv::Result<std::unique_ptr<tv::shell::DesktopWindow>>
+talvoro_open_desktop_window(const tv::shell::WindowOptions& options,
+                            tv::shell::WindowEvents events) {
+  if (!gtk_init_check(nullptr, nullptr)) return tv::fail("cannot open the display");
+  return std::make_unique<tv::shell::GtkDesktopWindow>(options, std::move(events));
+}
+static_assert(std::is_same_v<decltype(&talvoro_open_desktop_window), tv::shell::OpenDesktopWindow>);
