@@ -59,6 +59,10 @@ Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return fail(ioError("open", path, errno));
   std::size_t got = 0;
+  // All the room the buffer already has goes to the first read, so a file that fits takes
+  // one read and the end-of-file read, whatever the size of the file before it.
+  const std::size_t room = std::min(std::max<std::size_t>(out.capacity(), 65536), maxBytes + 1);
+  out.resize_and_overwrite(room, [](char*, std::size_t n) { return n; });
   for (;;) {
     // Room for one byte past the limit, which tells a file that is too large.
     if (got == out.size()) {

@@ -21,6 +21,33 @@ struct TempDir {
   ~TempDir() { fs::remove_all(path); }
 };
 
+TEST(Files, ReadUpToReusesOneBufferAcrossFilesOfAnySize) {
+  TempDir dir;
+  constexpr std::size_t kLimit = 200000;
+  std::string buffer;
+  // Larger and smaller than the buffer's room, empty, exactly at the limit and one past it.
+  struct Case {
+    std::size_t size;
+    bool fits;
+  } cases[] = {{150000, true}, {10, true},          {0, true}, {70000, true},
+               {kLimit, true}, {kLimit + 1, false}, {5, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string content(c.size, '\0');
+    for (std::size_t i = 0; i < c.size; ++i)
+      content[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(n)) % 26);
+    const auto file = dir.path / ("f" + std::to_string(n++));
+    ASSERT_TRUE(writeFile(file, content));
+    auto fits = readFileUpTo(file.string(), buffer, kLimit);
+    ASSERT_TRUE(fits) << c.size;
+    EXPECT_EQ(*fits, c.fits) << c.size;
+    if (c.fits) {
+      EXPECT_TRUE(buffer == content) << c.size;
+    }
+  }
+  EXPECT_FALSE(readFileUpTo((dir.path / "missing").string(), buffer, kLimit));
+}
+
 TEST(Files, WriteReadAndFailures) {
   TempDir dir;
   const auto file = dir.path / "a.txt";

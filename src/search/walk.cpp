@@ -36,9 +36,16 @@ struct Walk {
     std::vector<Item> items;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      // The type from the directory listing itself: a link counts as a link, never followed.
+      // The type from the directory listing itself, with no status call per entry where the
+      // file system reports types: a link counts as a link, never followed.
       std::error_code tec;
-      auto type = it->symlink_status(tec).type();
+      auto type = fs::file_type::not_found;
+      if (it->is_symlink(tec))
+        type = fs::file_type::symlink;
+      else if (!tec && it->is_directory(tec))
+        type = fs::file_type::directory;
+      else if (!tec && it->is_regular_file(tec))
+        type = fs::file_type::regular;
       if (tec) continue;
       items.push_back({it->path().filename().string(), type});
     }

@@ -21,7 +21,9 @@ TEST(Walk, LexicalOrderSkippedFoldersAndGlobs) {
   for (auto rel : {"b.go", "a/z.go", "a/b.txt", "node_modules/m.js", "src/gen/generated/x.go",
                    "vendor/lib/v.go", ".git/config", "app.min.js"})
     t.put(rel, "x");
+  // Links are neither listed nor followed, to files or to folders.
   std::filesystem::create_symlink(t.root / "b.go", t.root / "link.go");
+  std::filesystem::create_directory_symlink(t.root / "a", t.root / "alink");
 
   struct Case {
     const char* include;
