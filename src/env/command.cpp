@@ -42,46 +42,46 @@ std::string ShellQuote(const Env& env, std::string_view text, HostOs host) {
 
 platform::ProcessSpec Command(const Env& env, std::string_view dir, std::string_view line,
                               HostOs host) {
-  platform::ProcessSpec spec;
+  platform::ProcessSpec launch;
   if (env.isWSL()) {
-    spec.program = "wsl.exe";
-    spec.args = wslPrefix(env, dir);
-    spec.args.insert(spec.args.end(), {"bash", "-lc", std::string(line)});
-    return spec;
+    launch.program = "wsl.exe";
+    launch.args = wslPrefix(env, dir);
+    launch.args.insert(launch.args.end(), {"bash", "-lc", std::string(line)});
+    return launch;
   }
-  spec.dir = dir;
+  launch.dir = dir;
   if (host == HostOs::windows) {
     // /d skips AutoRun commands; /s makes cmd.exe strip exactly the outer pair of quotes, so
     // the line needs no quoting of its own.
-    spec.program = "cmd.exe";
-    spec.args = {"/d", "/s", "/c", std::string(line)};
-    spec.commandLine = "cmd.exe /d /s /c \"" + std::string(line) + "\"";
+    launch.program = "cmd.exe";
+    launch.args = {"/d", "/s", "/c", std::string(line)};
+    launch.commandLine = "cmd.exe /d /s /c \"" + std::string(line) + "\"";
   } else {
-    spec.program = "/bin/sh";
-    spec.args = {"-c", std::string(line)};
+    launch.program = "/bin/sh";
+    launch.args = {"-c", std::string(line)};
   }
-  return spec;
+  return launch;
 }
 
 platform::ProcessSpec ExecCommand(const Env& env, std::string_view dir,
                                   const std::vector<std::string>& extraEnv,
                                   std::string_view program, const std::vector<std::string>& args) {
-  platform::ProcessSpec spec;
+  platform::ProcessSpec launch;
   if (env.isWSL()) {
     // The Linux env program sets the variables and runs the program without any shell.
-    spec.program = "wsl.exe";
-    spec.args = wslPrefix(env, dir);
-    spec.args.push_back("env");
-    spec.args.insert(spec.args.end(), extraEnv.begin(), extraEnv.end());
-    spec.args.emplace_back(program);
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
-    return spec;
+    launch.program = "wsl.exe";
+    launch.args = wslPrefix(env, dir);
+    launch.args.push_back("env");
+    launch.args.insert(launch.args.end(), extraEnv.begin(), extraEnv.end());
+    launch.args.emplace_back(program);
+    launch.args.insert(launch.args.end(), args.begin(), args.end());
+    return launch;
   }
-  spec.program = program;
-  spec.args = args;
-  spec.dir = dir;
-  spec.env = extraEnv;
-  return spec;
+  launch.program = program;
+  launch.args = args;
+  launch.dir = dir;
+  launch.env = extraEnv;
+  return launch;
 }
 
 }  // namespace tv::env

@@ -21,9 +21,9 @@ std::expected<std::string, ExecError> Exec(const Env& env, const Context& ctx, s
                                            const std::vector<std::string>& extraEnv,
                                            std::string_view program,
                                            const std::vector<std::string>& args) {
-  platform::ProcessSpec spec = ExecCommand(env, dir, extraEnv, program, args);
-  spec.in = input ? platform::Stdio::pipe : platform::Stdio::null;
-  auto run = platform::run(spec, ctx, input.value_or(""));
+  platform::ProcessSpec launch = ExecCommand(env, dir, extraEnv, program, args);
+  launch.in = input ? platform::Stdio::pipe : platform::Stdio::null;
+  auto run = platform::run(launch, ctx, input.value_or(""));
   if (!run) return std::unexpected(ExecError{run.error().text, run.error(), std::nullopt, ""});
   auto failure = runFailure(*run);
   if (!failure) return std::move(run->out);
@@ -35,10 +35,10 @@ std::expected<std::string, ExecError> Exec(const Env& env, const Context& ctx, s
 }
 
 LineOutput Output(const Env& env, const Context& ctx, std::string_view dir, std::string_view line) {
-  platform::ProcessSpec spec = Command(env, dir, line);
-  spec.in = platform::Stdio::null;
-  spec.err = platform::Stdio::merge;
-  auto run = platform::run(spec, ctx);
+  platform::ProcessSpec launch = Command(env, dir, line);
+  launch.in = platform::Stdio::null;
+  launch.err = platform::Stdio::merge;
+  auto run = platform::run(launch, ctx);
   if (!run) return {"", fail(run.error())};
   LineOutput out{std::string(trimSpace(decodeText(run->out))), {}};
   if (auto failure = runFailure(*run)) out.status = fail(*failure);
@@ -57,9 +57,9 @@ Result<std::string> Home(const Env& env, const Context& ctx) {
 }
 
 Result<std::vector<std::string>> ListDistros(const Context& ctx) {
-  platform::ProcessSpec spec{.program = "wsl.exe", .args = {"-l", "-q"}};
-  spec.err = platform::Stdio::null;
-  auto run = platform::run(spec, ctx);
+  platform::ProcessSpec launch{.program = "wsl.exe", .args = {"-l", "-q"}};
+  launch.err = platform::Stdio::null;
+  auto run = platform::run(launch, ctx);
   if (!run) return fail(run.error().wrap("wsl.exe -l"));
   if (auto failure = runFailure(*run)) return fail(failure->wrap("wsl.exe -l"));
 

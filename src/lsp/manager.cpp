@@ -98,13 +98,13 @@ Status Manager::Start(const std::string& key, const Env& env, const std::string&
   s->env = env;
   s->ctx = Context().withCancel();
   const std::string line = env.isWSL() ? std::string(kWslPathPrefix) + commandLine : commandLine;
-  platform::ProcessSpec spec = env::Command(env, dir, line);
-  spec.in = spec.out = spec.err = platform::Stdio::pipe;
+  platform::ProcessSpec launch = env::Command(env, dir, line);
+  launch.in = launch.out = launch.err = platform::Stdio::pipe;
   if (platform::kHostOs == platform::HostOs::windows && !env.isWSL()) {
     const char* path = std::getenv("PATH");
-    spec.env.push_back("PATH=" + windowsExtraPath() + ";" + (path ? path : ""));
+    launch.env.push_back("PATH=" + windowsExtraPath() + ";" + (path ? path : ""));
   }
-  auto process = platform::Process::start(spec, s->ctx);
+  auto process = platform::Process::start(launch, s->ctx);
   if (!process) {
     s->ctx.cancel();
     return fail(process.error().wrap("start " + quote(commandLine)));

@@ -21,12 +21,12 @@ bool isExternalUrl(std::string_view url) {
 Status openExternal(std::string_view url) {
   if (!isExternalUrl(url))
     return fail("refusing to open " + quote(url) + ": not a web or mail address");
-  ProcessSpec spec;
-  spec.program = "xdg-open";
-  spec.args = {std::string(url)};
-  spec.out = Stdio::null;
-  spec.err = Stdio::null;
-  auto child = TV_TRY(Process::start(spec));
+  ProcessSpec launch;
+  launch.program = "xdg-open";
+  launch.args = {std::string(url)};
+  launch.out = Stdio::null;
+  launch.err = Stdio::null;
+  auto child = TV_TRY(Process::start(launch));
   // The desktop's opener may linger while it hands the address over; reap it aside.
   std::thread([c = std::move(child)]() mutable { (void)c.wait(); }).detach();
   return {};

@@ -92,7 +92,7 @@ class Process {
  public:
   // Starts the child. When `ctx` ends while the child runs, its whole tree is killed. A context
   // that has already ended starts nothing and returns its reason.
-  static Result<Process> start(const ProcessSpec& spec, const Context& ctx = {});
+  static Result<Process> start(const ProcessSpec& launch, const Context& ctx = {});
 
   Process(Process&&) noexcept;
   Process& operator=(Process&&) noexcept;
@@ -127,10 +127,10 @@ struct Completed {
   std::optional<Error> interrupted;  // set when the context ended the run
 };
 
-// Starts the child, writes `input` to its standard input (when spec.in is Stdio::pipe), collects
+// Starts the child, writes `input` to its standard input (when launch.in is Stdio::pipe), collects
 // its output until both streams end, and waits for it. Failing to start is an error; a child
 // that exits with any status, or is killed because `ctx` ended, gives a Completed.
-Result<Completed> run(const ProcessSpec& spec, const Context& ctx = {},
+Result<Completed> run(const ProcessSpec& launch, const Context& ctx = {},
                       std::string_view input = {});
 
 // The full path of a program as start() would find it.

@@ -283,14 +283,15 @@ Result<std::string> findProgram(std::string_view name) {
   return fail("program " + quote(name) + " not found in PATH", Errc::not_found);
 }
 
-Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
+Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
   TV_TRY(ctx.check());
   ignoreSigpipe();
-  const std::string path = TV_TRY(findProgram(spec.program));
-  if (!spec.dir.empty()) {
+  const std::string path = TV_TRY(findProgram(launch.program));
+  if (!launch.dir.empty()) {
     struct stat st {};
-    if (::stat(spec.dir.c_str(), &st) != 0) return fail(systemError("chdir " + spec.dir, errno));
-    if (!S_ISDIR(st.st_mode)) return fail(systemError("chdir " + spec.dir, ENOTDIR));
+    if (::stat(launch.dir.c_str(), &st) != 0)
+      return fail(systemError("chdir " + launch.dir, errno));
+    if (!S_ISDIR(st.st_mode)) return fail(systemError("chdir " + launch.dir, ENOTDIR));
   }
 
   auto impl = std::make_unique<Impl>();
@@ -298,7 +299,7 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
   // Each child leads a new process group, so one killpg reaches everything it starts.
   // A terminal's child leads a session instead: a session leader is its own group's leader too,
   // and the first terminal it opens becomes its controlling terminal.
-  const bool onTerminal = !spec.terminal.empty();
+  const bool onTerminal = !launch.terminal.empty();
   ::posix_spawnattr_setflags(&setup.attr,
                              (onTerminal ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP) |
                                  POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -331,30 +332,31 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
     return {};
   };
   if (onTerminal) {
-    ::posix_spawn_file_actions_addopen(&setup.actions, 0, spec.terminal.c_str(), O_RDWR, 0);
+    ::posix_spawn_file_actions_addopen(&setup.actions, 0, launch.terminal.c_str(), O_RDWR, 0);
     ::posix_spawn_file_actions_adddup2(&setup.actions, 0, 1);
     ::posix_spawn_file_actions_adddup2(&setup.actions, 0, 2);
   } else {
-    if (spec.in == Stdio::merge)
+    if (launch.in == Stdio::merge)
       return fail("standard input cannot be merged", Errc::invalid_argument);
-    TV_TRY(connect(spec.in, 0, impl->in));
-    TV_TRY(connect(spec.out == Stdio::merge ? Stdio::null : spec.out, 1, impl->out));
-    TV_TRY(connect(spec.err, 2, impl->err));
+    TV_TRY(connect(launch.in, 0, impl->in));
+    TV_TRY(connect(launch.out == Stdio::merge ? Stdio::null : launch.out, 1, impl->out));
+    TV_TRY(connect(launch.err, 2, impl->err));
   }
-  if (!spec.dir.empty()) ::posix_spawn_file_actions_addchdir_np(&setup.actions, spec.dir.c_str());
+  if (!launch.dir.empty())
+    ::posix_spawn_file_actions_addchdir_np(&setup.actions, launch.dir.c_str());
   // Descriptors some library opened without close-on-exec stay here as well.
   ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 
-  std::vector<std::string> args{spec.program};
-  args.insert(args.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env = childEnvironment(spec.env);
+  std::vector<std::string> args{launch.program};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env = childEnvironment(launch.env);
   auto argv = pointers(args);
   auto envp = pointers(env);
 
   pid_t pid = 0;
   const int rc =
       ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
-  if (rc != 0) return fail(systemError("start " + quote(spec.program), rc));
+  if (rc != 0) return fail(systemError("start " + quote(launch.program), rc));
   impl->pid = pid;
   childEnds.clear();
 
@@ -370,10 +372,10 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
 
 // ---- run ----------------------------------------------------------------------------------
 
-Result<Completed> run(const ProcessSpec& spec, const Context& ctx, std::string_view input) {
+Result<Completed> run(const ProcessSpec& launch, const Context& ctx, std::string_view input) {
   // Wakes the loop below when the context ends; declared before the registration that uses it.
   auto [wakeRead, wakeWrite] = TV_TRY(makePipe());
-  Process p = TV_TRY(Process::start(spec, ctx));
+  Process p = TV_TRY(Process::start(launch, ctx));
   const int wakeFd = wakeWrite.get();
   auto wake = ctx.onDone([wakeFd] {
     const char b = 1;

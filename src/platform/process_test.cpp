@@ -65,7 +65,7 @@ struct TempDir {
 TEST(Process, RunCollectsStreams) {
   struct Case {
     const char* name;
-    ProcessSpec spec;
+    ProcessSpec launch;
     std::string input;
     std::string out, err;
     int code;
@@ -88,7 +88,7 @@ TEST(Process, RunCollectsStreams) {
       {"working folder", dir, "", "/usr\n", "", 0},
   };
   for (const auto& c : cases) {
-    auto r = run(c.spec, {}, c.input);
+    auto r = run(c.launch, {}, c.input);
     ASSERT_TRUE(r) << c.name << ": " << r.error().text;
     EXPECT_EQ(r->out, c.out) << c.name;
     EXPECT_EQ(r->err, c.err) << c.name;
@@ -130,8 +130,8 @@ TEST(Process, LookupIgnoresCurrentFolder) {
   const auto oldCwd = fs::current_path();
   ::setenv("PATH", (".::" + oldPath + ":").c_str(), 1);
   fs::current_path(tmp.path);
-  ProcessSpec spec{.program = "tv-planted", .dir = tmp.path.string()};
-  auto r = run(spec);
+  ProcessSpec launch{.program = "tv-planted", .dir = tmp.path.string()};
+  auto r = run(launch);
   fs::current_path(oldCwd);
   ::setenv("PATH", oldPath.c_str(), 1);
 

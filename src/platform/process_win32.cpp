@@ -308,18 +308,18 @@ Result<std::string> findProgram(std::string_view name) {
   return fail("program " + quote(name) + " not found in PATH", Errc::not_found);
 }
 
-Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
+Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
   TV_TRY(ctx.check());
-  const std::wstring exe = widen(TV_TRY(findProgram(spec.program)));
-  const std::wstring dir = widen(spec.dir);
+  const std::wstring exe = widen(TV_TRY(findProgram(launch.program)));
+  const std::wstring dir = widen(launch.dir);
   if (!dir.empty()) {
     DWORD a = ::GetFileAttributesW(dir.c_str());
     if (a == INVALID_FILE_ATTRIBUTES)
-      return fail(systemError("chdir " + spec.dir, ::GetLastError()));
+      return fail(systemError("chdir " + launch.dir, ::GetLastError()));
     if (!(a & FILE_ATTRIBUTE_DIRECTORY))
-      return fail(systemError("chdir " + spec.dir, ERROR_DIRECTORY));
+      return fail(systemError("chdir " + launch.dir, ERROR_DIRECTORY));
   }
-  if (spec.in == Stdio::merge)
+  if (launch.in == Stdio::merge)
     return fail("standard input cannot be merged", Errc::invalid_argument);
 
   auto impl = std::make_unique<Impl>();
@@ -348,10 +348,10 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
     childEnds.push_back(std::move(theirs));
     return h;
   };
-  HANDLE hin = TV_TRY(connect(spec.in, true, impl->in));
+  HANDLE hin = TV_TRY(connect(launch.in, true, impl->in));
   HANDLE hout =
-      TV_TRY(connect(spec.out == Stdio::merge ? Stdio::null : spec.out, false, impl->out));
-  HANDLE herr = spec.err == Stdio::merge ? hout : TV_TRY(connect(spec.err, false, impl->err));
+      TV_TRY(connect(launch.out == Stdio::merge ? Stdio::null : launch.out, false, impl->out));
+  HANDLE herr = launch.err == Stdio::merge ? hout : TV_TRY(connect(launch.err, false, impl->err));
 
   // Only these handles reach the child, whatever else this process has made inheritable.
   std::vector<HANDLE> handles{hin};
@@ -362,14 +362,14 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
   std::vector<char> storage(size);
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
   if (!::InitializeProcThreadAttributeList(list, 1, 0, &size))
-    return fail(systemError("start " + quote(spec.program), ::GetLastError()));
+    return fail(systemError("start " + quote(launch.program), ::GetLastError()));
   struct ListGuard {
     LPPROC_THREAD_ATTRIBUTE_LIST l;
     ~ListGuard() { ::DeleteProcThreadAttributeList(l); }
   } guard{list};
   if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
                                    handles.size() * sizeof(HANDLE), nullptr, nullptr))
-    return fail(systemError("start " + quote(spec.program), ::GetLastError()));
+    return fail(systemError("start " + quote(launch.program), ::GetLastError()));
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof(si);
@@ -380,16 +380,17 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
   si.StartupInfo.hStdError = herr;
   si.lpAttributeList = list;
 
-  std::vector<std::string> argv{spec.program};
-  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
-  std::wstring line = widen(spec.commandLine.empty() ? windowsCommandLine(argv) : spec.commandLine);
-  std::wstring env = environmentBlock(spec.env);
+  std::vector<std::string> argv{launch.program};
+  argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+  std::wstring line =
+      widen(launch.commandLine.empty() ? windowsCommandLine(argv) : launch.commandLine);
+  std::wstring env = environmentBlock(launch.env);
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(
           exe.c_str(), line.data(), nullptr, nullptr, TRUE,
           CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, env.data(),
           dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi))
-    return fail(systemError("start " + quote(spec.program), ::GetLastError()));
+    return fail(systemError("start " + quote(launch.program), ::GetLastError()));
   ::CloseHandle(pi.hThread);
   impl->process = Handle(pi.hProcess);
   impl->pid = pi.dwProcessId;
@@ -407,8 +408,8 @@ Result<Process> Process::start(const ProcessSpec& spec, const Context& ctx) {
 
 // ---- run ----------------------------------------------------------------------------------
 
-Result<Completed> run(const ProcessSpec& spec, const Context& ctx, std::string_view input) {
-  Process p = TV_TRY(Process::start(spec, ctx));
+Result<Completed> run(const ProcessSpec& launch, const Context& ctx, std::string_view input) {
+  Process p = TV_TRY(Process::start(launch, ctx));
   Completed c;
   auto drain = [](Pipe& pipe, std::string& sink) {
     char buf[64 * 1024];

@@ -29,10 +29,10 @@ TerminalSize terminalSize(long long columns, long long rows);
 
 class PseudoTerminal {
  public:
-  // Starts the program of `spec` (its program and args on POSIX, its commandLine on Windows; its
-  // folder and extra variables on both) with the terminal as its only console. The spec's
+  // Starts the program of `launch` (its program and args on POSIX, its commandLine on Windows; its
+  // folder and extra variables on both) with the terminal as its only console. The launch's
   // stream settings are ignored.
-  static Result<PseudoTerminal> start(const ProcessSpec& spec, TerminalSize size);
+  static Result<PseudoTerminal> start(const ProcessSpec& launch, TerminalSize size);
 
   PseudoTerminal(PseudoTerminal&&) noexcept;
   PseudoTerminal& operator=(PseudoTerminal&&) noexcept;

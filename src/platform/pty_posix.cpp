@@ -36,7 +36,7 @@ PseudoTerminal::PseudoTerminal(PseudoTerminal&&) noexcept = default;
 PseudoTerminal& PseudoTerminal::operator=(PseudoTerminal&&) noexcept = default;
 PseudoTerminal::~PseudoTerminal() = default;
 
-Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& spec, TerminalSize size) {
+Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& launch, TerminalSize size) {
   auto impl = std::make_unique<Impl>();
   impl->primary = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (impl->primary < 0) return fail(systemError("open a pseudo terminal", errno));
@@ -52,7 +52,7 @@ Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& spec, TerminalSi
   if (::ioctl(impl->primary, TIOCSWINSZ, &ws) != 0)
     return fail(systemError("set the terminal size", errno));
 
-  ProcessSpec child = spec;
+  ProcessSpec child = launch;
   child.terminal = name;
   // Programs shape their output by TERM; the page's emulator understands xterm's sequences.
   child.env.insert(child.env.begin(), "TERM=xterm-256color");

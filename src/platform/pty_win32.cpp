@@ -146,7 +146,7 @@ PseudoTerminal::PseudoTerminal(PseudoTerminal&&) noexcept = default;
 PseudoTerminal& PseudoTerminal::operator=(PseudoTerminal&&) noexcept = default;
 PseudoTerminal::~PseudoTerminal() = default;
 
-Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& spec, TerminalSize size) {
+Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& launch, TerminalSize size) {
   auto impl = std::make_unique<Impl>();
   Handle inRead, outWrite;
   {
@@ -183,10 +183,10 @@ Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& spec, TerminalSi
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   si.lpAttributeList = list;
 
-  std::wstring commandLine = widen(spec.commandLine);
-  const std::wstring dir = widen(spec.dir);
+  std::wstring commandLine = widen(launch.commandLine);
+  const std::wstring dir = widen(launch.dir);
   std::wstring environment;
-  if (!spec.env.empty()) environment = environmentBlock(spec.env);
+  if (!launch.env.empty()) environment = environmentBlock(launch.env);
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
                         EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,

@@ -20,9 +20,9 @@ constexpr auto kFilterLimit = std::chrono::seconds(20);
 Result<std::string> Filter(const Context& ctx, const Env& env, std::string_view dir,
                            std::string_view line, std::string_view input) {
   const Context limited = ctx.withTimeout(kFilterLimit);
-  platform::ProcessSpec spec = env::Command(env, dir, line);
-  spec.in = platform::Stdio::pipe;
-  auto run = platform::run(spec, limited, input);
+  platform::ProcessSpec launch = env::Command(env, dir, line);
+  launch.in = platform::Stdio::pipe;
+  auto run = platform::run(launch, limited, input);
   if (!run) return fail(run.error());
   std::optional<Error> failure = run->interrupted;
   if (!failure && !run->status.success()) failure = Error(run->status.text());
@@ -33,12 +33,12 @@ Result<std::string> Filter(const Context& ctx, const Env& env, std::string_view 
 }
 
 Status Detach(const Env& env, std::string_view dir, std::string_view line) {
-  platform::ProcessSpec spec = env::Command(WindowsEnv, "", line);
-  if (!dir.empty() && !env.isWSL()) spec.dir = dir;
-  spec.in = platform::Stdio::null;
-  spec.out = platform::Stdio::null;
-  spec.err = platform::Stdio::null;
-  auto process = platform::Process::start(spec);
+  platform::ProcessSpec launch = env::Command(WindowsEnv, "", line);
+  if (!dir.empty() && !env.isWSL()) launch.dir = dir;
+  launch.in = platform::Stdio::null;
+  launch.out = platform::Stdio::null;
+  launch.err = platform::Stdio::null;
+  auto process = platform::Process::start(launch);
   if (!process) return fail(process.error());
   // Only reaps it: the program is the user's now and is never stopped from here.
   std::thread([p = std::move(*process)]() mutable { (void)p.wait(); }).detach();

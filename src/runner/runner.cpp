@@ -72,14 +72,14 @@ Status Runner::Start(const Env& env, std::string_view dir, std::string_view line
   }
 
   auto run = std::make_shared<Run>();
-  platform::ProcessSpec spec = env::Command(env, dir, line);
-  spec.in = platform::Stdio::null;
-  spec.out = platform::Stdio::pipe;
-  spec.err = platform::Stdio::pipe;
+  platform::ProcessSpec launch = env::Command(env, dir, line);
+  launch.in = platform::Stdio::null;
+  launch.out = platform::Stdio::pipe;
+  launch.err = platform::Stdio::pipe;
 
   sink(Event{"info", "[" + env::Label(env) + "] " + std::string(line) + "\n", 0, 0});
   const auto started = Clock::now();
-  auto process = platform::Process::start(spec, run->ctx);
+  auto process = platform::Process::start(launch, run->ctx);
   if (!process) {
     run->ctx.cancel();
     return fail(process.error());

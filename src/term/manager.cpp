@@ -45,16 +45,16 @@ Status Manager::Start(const std::string& id, const std::string& commandLine, con
   std::lock_guard lock(mu_);
   if (sessions_.contains(id)) return fail("terminal " + id + " already running");
 
-  platform::ProcessSpec spec;
+  platform::ProcessSpec launch;
   if constexpr (platform::kHostOs == platform::HostOs::windows) {
-    spec.commandLine = commandLine;
+    launch.commandLine = commandLine;
   } else {
-    spec.program = "/bin/sh";
-    spec.args = {"-c", commandLine};
+    launch.program = "/bin/sh";
+    launch.args = {"-c", commandLine};
   }
-  spec.dir = dir;
+  launch.dir = dir;
   auto session = std::make_shared<Session>(
-      id, TV_TRY(platform::PseudoTerminal::start(spec, platform::terminalSize(columns, rows))));
+      id, TV_TRY(platform::PseudoTerminal::start(launch, platform::terminalSize(columns, rows))));
 
   Session* s = session.get();
   s->waiter = std::thread([s] {
