@@ -1,8 +1,10 @@
 // Windows: the system's data protection for the current user seals the secret; the key folder
 // is not used.
 #ifdef _WIN32
-#include <dpapi.h>
+// dpapi.h needs the types and macros windows.h defines.
 #include <windows.h>
+
+#include <dpapi.h>
 
 #include "platform/secret.hpp"
 
