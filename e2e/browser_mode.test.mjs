@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServe, withTimeout } from './harness.mjs';
+import { endSuite, launchBrowser, openPage, startServe, withTimeout } from './harness.mjs';
 
 // A raw request to the server; resolves with the status (and whether it upgraded).
 function raw(port, { path = '/', host = `127.0.0.1:${port}`, headers = {} } = {}) {
@@ -51,14 +51,9 @@ describe('browser mode', { timeout: 120000 }, () => {
   before(async () => {
     browser = await launchBrowser();
     app = await startServe();
-    page = await browser.context.newPage();
-    await page.goto(app.url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    page = await openPage(browser, app);
   });
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-  });
+  after(() => endSuite(browser, app));
 
   test('the page loads from the embedded files and shows the version it asked for', async () => {
     assert.equal(new URL(page.url()).search, '', 'the token leaves the address after the exchange');

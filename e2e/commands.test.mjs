@@ -1,10 +1,10 @@
 // Commands, key chords and quick open against the real back end.
 import assert from 'node:assert/strict';
-import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServe, tempDir } from './harness.mjs';
+import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
 // The commands of the areas built so far, in the order of the action list.
 const TITLES = [
@@ -59,15 +59,9 @@ describe('commands and keys', { timeout: 180000 }, () => {
     };
     app = await startServe([], { 'state.json': JSON.stringify(state) });
     browser = await launchBrowser();
-    page = await browser.context.newPage();
-    await page.goto(app.url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    page = await openPage(browser, app);
   });
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    await rm(project, { recursive: true, force: true });
-  });
+  after(() => endSuite(browser, app, project));
 
   test('quick open with ">" lists every command of the built areas, in table order, with its first chord', async () => {
     await focusEditor();

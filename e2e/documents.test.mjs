@@ -1,11 +1,11 @@
 // Documents against the real back end: restoring open files from the saved state and writing
 // them back with their own line endings and byte-order marks.
 import assert from 'node:assert/strict';
-import { readFile, rm, writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServe, tempDir } from './harness.mjs';
+import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
 describe('documents', { timeout: 120000 }, () => {
   let app;
@@ -26,15 +26,9 @@ describe('documents', { timeout: 120000 }, () => {
     const settings = { editor: { autoSave: true } };
     app = await startServe([], { 'state.json': JSON.stringify(state), 'settings.json': JSON.stringify(settings) });
     browser = await launchBrowser();
-    page = await browser.context.newPage();
-    await page.goto(app.url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    page = await openPage(browser, app);
   });
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    await rm(project, { recursive: true, force: true });
-  });
+  after(() => endSuite(browser, app, project));
 
   test('start-up restores the open files and activates the saved one', async () => {
     const tabs = await page.$$eval('#tabs .tab .tab-name', (els) => els.map((e) => e.textContent));

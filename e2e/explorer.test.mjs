@@ -1,17 +1,10 @@
 // Projects, the explorer and its file operations, and the theme picker, against the real back end.
 import assert from 'node:assert/strict';
-import { mkdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServe, tempDir } from './harness.mjs';
-
-async function openPage(app, browser) {
-  const page = await browser.context.newPage();
-  await page.goto(app.url);
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
-  return page;
-}
+import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
 const rowNames = (page) => page.$$eval('#tree .row .row-name', (els) => els.map((e) => e.textContent));
 const row = (page, name) => page.locator('#tree .row', { has: page.locator('.row-name', { hasText: new RegExp(`^${name.replace('.', '\\.')}$`) }) });
@@ -37,14 +30,9 @@ describe('projects and explorer', { timeout: 180000 }, () => {
     };
     app = await startServe([], { 'state.json': JSON.stringify(state) });
     browser = await launchBrowser();
-    page = await openPage(app, browser);
+    page = await openPage(browser, app);
   });
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    await rm(one, { recursive: true, force: true });
-    await rm(two, { recursive: true, force: true });
-  });
+  after(() => endSuite(browser, app, one, two));
 
   test('a restored project shows its tree, title and environment', async () => {
     assert.equal(await page.title(), `${one.split('/').pop()} — talvoro`);
@@ -147,7 +135,7 @@ describe('theme picker', { timeout: 120000 }, () => {
   test('choosing a light theme switches the palette and writes settings.json', async () => {
     const app = await startServe([], { 'settings.json': JSON.stringify({ editor: { fontSize: 15 } }) });
     try {
-      const page = await openPage(app, browser);
+      const page = await openPage(browser, app);
       assert.equal(await page.$eval('body', (b) => b.classList.contains('light')), false);
       await pickTheme(page, 'VS Light');
       await page.waitForFunction(() => document.body.classList.contains('light'));
@@ -166,7 +154,7 @@ describe('theme picker', { timeout: 120000 }, () => {
     const text = '{\n  // my font\n  "editor": { "fontSize": 15 }\n}\n';
     const app = await startServe([], { 'settings.json': text });
     try {
-      const page = await openPage(app, browser);
+      const page = await openPage(browser, app);
       await page.waitForSelector('.toast.error');
       assert.match(await page.textContent('.toast.error'), /^settings\.json inválido, se usan valores por defecto:/);
       await pickTheme(page, 'VS Light');

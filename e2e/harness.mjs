@@ -71,6 +71,23 @@ export async function launchBrowser() {
   };
 }
 
+// A new tab on the running program's page, once the page says it is ready. `initScript` runs
+// before the page's own scripts.
+export async function openPage(browser, app, initScript) {
+  const page = await browser.context.newPage();
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(app.url);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  return page;
+}
+
+// Ends what a suite started: the browser, the program and the suite's temporary folders.
+export async function endSuite(browser, app, ...folders) {
+  await browser?.close();
+  await app?.stop();
+  for (const folder of folders) if (folder) await rm(folder, { recursive: true, force: true });
+}
+
 export function withTimeout(promise, ms, what) {
   let timer;
   return Promise.race([

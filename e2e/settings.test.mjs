@@ -1,10 +1,10 @@
 // Settings, snippets, the tools report and the about box against the real back end.
 import assert from 'node:assert/strict';
-import { readFile, rm, writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServe, tempDir } from './harness.mjs';
+import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
 const standIn = new URL('../src/env/testdata/bin', import.meta.url).pathname;
 
@@ -42,15 +42,9 @@ describe('settings, snippets, tools and about', { timeout: 240000 }, () => {
     app = await startServe([], { 'state.json': JSON.stringify(state), 'snippets.json': SNIPPETS, 'settings.json': '{"editor": {}}\n' });
     browser = await launchBrowser();
     await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
-    page = await browser.context.newPage();
-    await page.goto(app.url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    page = await openPage(browser, app);
   });
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    await rm(project, { recursive: true, force: true });
-  });
+  after(() => endSuite(browser, app, project));
 
   test('user snippets come first in the snippet list and insert their body', async () => {
     await page.click('#editor .view-lines');

@@ -5,7 +5,7 @@ import { mkdir, readFile, rm, utimes, writeFile } from 'node:fs/promises';
 import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServe, tempDir } from './harness.mjs';
+import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
 // Holds back the page's WriteFile calls while window.holdWrites is set, so a test can type
 // while a save is on its way.
@@ -52,16 +52,9 @@ describe('workbench', { timeout: 180000 }, () => {
     const state = { openFiles: [file('a.txt'), file('b.txt'), file('sub/c.txt')], active: file('a.txt') };
     app = await startServe([project], { 'state.json': JSON.stringify(state) });
     browser = await launchBrowser();
-    page = await browser.context.newPage();
-    await page.addInitScript(holdWrites);
-    await page.goto(app.url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    page = await openPage(browser, app, holdWrites);
   });
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    await rm(project, { recursive: true, force: true });
-  });
+  after(() => endSuite(browser, app, project));
 
   test('the folder on the command line is the open project', async () => {
     assert.match(await page.title(), new RegExp(basename(project)));

@@ -2,11 +2,11 @@
 // back end's working folder holds one directory per share path the picker lists: on POSIX such
 // a path is a single relative file name.
 import assert from 'node:assert/strict';
-import { mkdir, rm } from 'node:fs/promises';
+import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServe, tempDir } from './harness.mjs';
+import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
 const standIn = new URL('../src/env/testdata/bin', import.meta.url).pathname;
 
@@ -47,15 +47,9 @@ describe('WSL folder picker', { timeout: 120000 }, () => {
       process.chdir(cwd);
     }
     browser = await launchBrowser();
-    page = await browser.context.newPage();
-    await page.goto(app.url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    page = await openPage(browser, app);
   });
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    await rm(shares, { recursive: true, force: true });
-  });
+  after(() => endSuite(browser, app, shares));
 
   test('starts in the home folder of the first distribution and walks typed paths', async () => {
     await page.click('#welcome [data-cmd="folder.openWSL"]');

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/app_fixture_test.hpp"
 #include "app/operations.hpp"
-#include "app/run_events_test.hpp"
 #include "git/testrepo.hpp"
 
 namespace tv::app {
@@ -50,7 +50,7 @@ TEST(AppGit, StatusAsThePageSeesIt) {
 // Push, pull and fetch against a real bare remote: each is the one streamed run, and what git
 // thinks of it shows only in the run's events.
 TEST(AppGit, RemoteOperationsStreamAsTheRun) {
-  testing::RunEvents shell;
+  testing::PageEvents shell;
   App app;
   app.startup(shell);
   const Catalogue c = makeCatalogue(app);
@@ -106,7 +106,7 @@ TEST(AppGit, RemoteOperationsStreamAsTheRun) {
       c.call("GitRemote", bj::array{bj::value(repo.dir()), bj::value("sync"), bj::value(false)});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), R"(unknown git operation "sync")");
-  EXPECT_TRUE(shell.events.empty());
+  EXPECT_TRUE(shell.runEvents().empty());
   app.shutdown(shell);
 }
 

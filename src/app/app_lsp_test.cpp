@@ -2,16 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
-#include <random>
 
-#include "app/app.hpp"
-#include "app/operations.hpp"
+#include "app/app_fixture_test.hpp"
 
 namespace tv::app {
 namespace {
@@ -19,34 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace bj = boost::json;
-
-struct LspPage : ShellContext {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::pair<std::string, bj::array>> events;
-
-  void emit(std::string_view event, bj::array args) override {
-    std::lock_guard lock(mu);
-    events.emplace_back(std::string(event), std::move(args));
-    cv.notify_all();
-  }
-  void quit() override {}
-  // The arguments of the first event of that name whose text argument holds `needle`.
-  std::optional<bj::array> waitEvent(const std::string& name, const std::string& needle) {
-    std::unique_lock lock(mu);
-    std::optional<bj::array> found;
-    cv.wait_for(lock, 15s, [&] {
-      for (const auto& [n, args] : events) {
-        if (n == name && bj::serialize(args).find(needle) != std::string::npos) {
-          found = args;
-          return true;
-        }
-      }
-      return false;
-    });
-    return found;
-  }
-};
 
 // Echoes every framed message back, and prints what it received on standard error.
 constexpr const char* kEchoServer =
@@ -56,36 +23,22 @@ constexpr const char* kEchoServer =
     "printf \"Content-Length: %d\\r\\n\\r\\n%s\" \"${#body}\" \"$body\"; "
     "else case $line in Content-Length:*) len=${line//[^0-9]/};; esac; fi; done'";
 
-class AppLsp : public ::testing::Test {
+// The language settings, with the servers turned on or off.
+std::string lspSettings(bool enabled) {
+  bj::object lang{{"lsp", bj::object{{"windows", kEchoServer}, {"wsl", kEchoServer}}},
+                  {"lspInstall", bj::object{{"windows", "echo installing in {dir}"},
+                                            {"wsl", "npm i -g x --prefix ~/.local"}}},
+                  {"lspSettings", bj::object{{"tvecho", bj::object{{"level", 2}}}}}};
+  return bj::serialize(
+      bj::object{{"lspEnabled", enabled}, {"languages", bj::object{{"tvecho", lang}}}});
+}
+
+class AppLsp : public testing::AppFixture {
  protected:
   void SetUp() override {
-    static bool pathSet = [] {
-      const std::string path = std::string(TALVORO_ENV_TESTDATA "/bin:") + std::getenv("PATH");
-      ::setenv("PATH", path.c_str(), 1);
-      return true;
-    }();
-    (void)pathSet;
-    dir = fs::temp_directory_path() / ("talvoro-app-lsp-" + std::to_string(std::random_device{}()));
+    makeFolder("app-lsp");
     fs::create_directories(dir / "proj");
-    writeSettings(true);
-    auto store = config::NewStoreIn(dir);
-    ASSERT_TRUE(store) << store.error().text;
-    app = std::make_unique<App>(std::move(*store));
-    app->startup(page);
-    catalogue = makeCatalogue(*app);
-  }
-  void TearDown() override {
-    app->shutdown(page);
-    app.reset();
-    fs::remove_all(dir);
-  }
-  void writeSettings(bool enabled) {
-    bj::object lang{{"lsp", bj::object{{"windows", kEchoServer}, {"wsl", kEchoServer}}},
-                    {"lspInstall", bj::object{{"windows", "echo installing in {dir}"},
-                                              {"wsl", "npm i -g x --prefix ~/.local"}}},
-                    {"lspSettings", bj::object{{"tvecho", bj::object{{"level", 2}}}}}};
-    bj::object settings{{"lspEnabled", enabled}, {"languages", bj::object{{"tvecho", lang}}}};
-    std::ofstream(dir / "settings.json") << bj::serialize(settings);
+    startApp(lspSettings(true));
   }
   CallResult call(std::string_view op, const bj::array& args) { return catalogue.call(op, args); }
   std::string share(const fs::path& p) {
@@ -93,17 +46,12 @@ class AppLsp : public ::testing::Test {
     std::replace(s.begin(), s.end(), '/', '\\');
     return s;
   }
-
-  fs::path dir;
-  LspPage page;
-  std::unique_ptr<App> app;
-  Catalogue catalogue;
 };
 
 const bj::value kHost = bj::parse(R"({"kind":"windows","distro":""})");
 
 TEST_F(AppLsp, DisabledOrUnconfiguredStartsNothingButNamesEnvAndRoot) {
-  writeSettings(false);
+  writeSettings(lspSettings(false));
   struct Case {
     std::string language, root, want;
   };
@@ -118,7 +66,7 @@ TEST_F(AppLsp, DisabledOrUnconfiguredStartsNothingButNamesEnvAndRoot) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(bj::serialize(*r), c.want);
   }
-  writeSettings(true);
+  writeSettings(lspSettings(true));
   auto other = call("LspStart", bj::array{"nolang", bj::value(dir.string()), kHost, "c1"});
   ASSERT_TRUE(other) << other.error();
   EXPECT_EQ(other->at("key"), "");

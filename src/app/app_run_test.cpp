@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 
-#include "app/app.hpp"
-#include "app/operations.hpp"
-#include "app/run_events_test.hpp"
+#include "app/app_fixture_test.hpp"
 
 namespace tv::app {
 namespace {
@@ -22,20 +18,12 @@ std::string str(const bj::value& v) {
   return v.is_string() ? std::string(v.as_string()) : bj::serialize(v);
 }
 
-using testing::RunEvents;
-
-class AppRun : public ::testing::Test {
+class AppRun : public testing::AppFixture {
  protected:
   void SetUp() override {
-    static bool pathSet = [] {
-      const std::string path = std::string(TALVORO_ENV_TESTDATA "/bin:") + std::getenv("PATH");
-      ::setenv("PATH", path.c_str(), 1);
-      return true;
-    }();
-    (void)pathSet;
-    dir = fs::temp_directory_path() / ("talvoro-app-run-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir / "work");
-    std::ofstream(dir / "settings.json") << R"({
+    makeFolder("app-run");
+    std::filesystem::create_directories(dir / "work");
+    startApp(R"({
       "searchExclude": "skipped",
       "terminal": {"windows": "pwd > {dir}/term.txt", "wsl": ""},
       "languages": {
@@ -44,27 +32,12 @@ class AppRun : public ::testing::Test {
                  "version": {"windows": "echo 'tvsh 1.0' >&2; echo more >&2", "wsl": "echo 2"}},
         "tvbad": {"format": {"windows": "echo '  cannot parse line 3  ' >&2; exit 1"},
                   "version": {"windows": "tv-no-such-tool --version"}}
-      }})";
-    auto store = config::NewStoreIn(dir);
-    ASSERT_TRUE(store) << store.error().text;
-    app = std::make_unique<App>(std::move(*store));
-    app->startup(shell);
-    catalogue = makeCatalogue(*app);
-  }
-  void TearDown() override {
-    app->shutdown(shell);
-    app.reset();
-    fs::remove_all(dir);
+      }})");
   }
   bj::array args(std::initializer_list<bj::value> values) {
     return bj::array(values.begin(), values.end());
   }
   bj::value windows() { return bj::parse(R"({"kind":"windows","distro":""})"); }
-
-  fs::path dir;
-  RunEvents shell;
-  std::unique_ptr<App> app;
-  Catalogue catalogue;
 };
 
 TEST_F(AppRun, RunFileStreamsItsOutput) {
@@ -72,7 +45,7 @@ TEST_F(AppRun, RunFileStreamsItsOutput) {
   std::ofstream(file) << "echo \"in $(pwd)\"; exit 4\n";
   auto r = catalogue.call("RunFile", args({bj::value(file), "tvsh", windows()}));
   ASSERT_TRUE(r) << r.error();
-  const auto events = shell.untilExit();
+  const auto events = page.untilExit();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].at("stream"), "info");
   EXPECT_EQ(str(events[0].at("data")), "[Linux] sh '" + file.substr(0, file.rfind('\'')) + "'\\''" +
@@ -88,7 +61,7 @@ TEST_F(AppRun, AShareSelectsItsDistribution) {
   auto r =
       catalogue.call("RunFile", args({bj::value("\\\\wsl$\\Debian" + file), "tvsh", windows()}));
   ASSERT_TRUE(r) << r.error();
-  const auto events = shell.untilExit();
+  const auto events = page.untilExit();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(str(events[0].at("data")), "[WSL: Debian] echo wsl:'Debian'; sh '" + file + "'\n");
   std::string out;
@@ -145,7 +118,7 @@ TEST_F(AppRun, CommandStopAndTerminal) {
                                               "echo {dir}; exec sleep 30", windows()}));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(catalogue.call("StopRun", {}).value(), true);
-  const auto events = shell.untilExit();
+  const auto events = page.untilExit();
   EXPECT_EQ(events.back().at("exitCode"), -1);
 
   ASSERT_TRUE(

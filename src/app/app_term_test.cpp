@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
-#include <random>
 
-#include "app/app.hpp"
-#include "app/operations.hpp"
+#include "app/app_fixture_test.hpp"
 
 namespace tv::app {
 namespace {
@@ -20,69 +16,38 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace bj = boost::json;
 
-// Records every event as the page receives it: name and arguments.
-struct PageEvents : ShellContext {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::pair<std::string, bj::array>> events;
+// The text of every "term:data" of a session so far; the caller holds the recorder's lock.
+std::string termText(const testing::PageEvents& page, const std::string& id) {
+  std::string all;
+  for (const auto& [name, args] : page.events)
+    if (name == "term:data" && args.at(0).at("id").as_string() == id)
+      all += std::string(args.at(0).at("data").as_string());
+  return all;
+}
+bool exited(const testing::PageEvents& page, const std::string& id) {
+  for (const auto& [name, args] : page.events)
+    if (name == "term:exit" && args.at(0).at("id").as_string() == id) return true;
+  return false;
+}
 
-  void emit(std::string_view event, bj::array args) override {
-    std::lock_guard lock(mu);
-    events.emplace_back(std::string(event), std::move(args));
-    cv.notify_all();
-  }
-  void quit() override {}
-  bool waitFor(const std::function<bool()>& ready, std::chrono::seconds limit = 15s) {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, limit, ready);
-  }
-  // The text of every "term:data" of a session so far.
-  std::string termText(const std::string& id) {
-    std::string all;
-    for (const auto& [name, args] : events)
-      if (name == "term:data" && args.at(0).at("id").as_string() == id)
-        all += std::string(args.at(0).at("data").as_string());
-    return all;
-  }
-  bool exited(const std::string& id) {
-    for (const auto& [name, args] : events)
-      if (name == "term:exit" && args.at(0).at("id").as_string() == id) return true;
-    return false;
-  }
-};
-
-class AppTerm : public ::testing::Test {
+class AppTerm : public testing::AppFixture {
  protected:
   void SetUp() override {
-    static bool pathSet = [] {
-      const std::string path = std::string(TALVORO_ENV_TESTDATA "/bin:") + std::getenv("PATH");
-      ::setenv("PATH", path.c_str(), 1);
-      return true;
-    }();
-    (void)pathSet;
-    dir =
-        fs::temp_directory_path() / ("talvoro-app-term-" + std::to_string(std::random_device{}()));
+    makeFolder("app-term");
     fs::create_directories(dir / "work");
     fs::create_directories(dir / "wslhome");
     ::setenv("TALVORO_WSL_HOME", (dir / "wslhome").c_str(), 1);
-    std::ofstream(dir / "settings.json") << R"js({
+    startApp(R"js({
       "integratedTerminal": {"windows": "exec bash --norc --noprofile", "wsl": "wsl.exe -d {distro} --cd {dir}"},
       "agents": [
         {"name": "echoer", "command": {"windows": "echo first", "wsl": "echo first"}},
         {"name": "echoer", "command": {"windows": "echo \"it's the agent\"", "wsl": "echo \"it's the agent\" in $(pwd)"}},
         {"name": "winonly", "command": {"windows": "true", "wsl": ""}}
-      ]})js";
-    auto store = config::NewStoreIn(dir);
-    ASSERT_TRUE(store) << store.error().text;
-    app = std::make_unique<App>(std::move(*store));
-    app->startup(page);
-    catalogue = makeCatalogue(*app);
+      ]})js");
   }
   void TearDown() override {
-    app->shutdown(page);
-    app.reset();
+    AppFixture::TearDown();
     ::unsetenv("TALVORO_WSL_HOME");
-    fs::remove_all(dir);
   }
   CallResult call(std::string_view op, std::string_view args) {
     return catalogue.call(op, bj::parse(args).as_array());
@@ -94,11 +59,6 @@ class AppTerm : public ::testing::Test {
     std::replace(s.begin(), s.end(), '/', '\\');
     return bj::serialize(bj::value(s));
   }
-
-  fs::path dir;
-  PageEvents page;
-  std::unique_ptr<App> app;
-  Catalogue catalogue;
 };
 
 TEST_F(AppTerm, ShellInAFolderRoundTripsAndEnds) {
@@ -107,9 +67,9 @@ TEST_F(AppTerm, ShellInAFolderRoundTripsAndEnds) {
   ASSERT_TRUE(env) << env.error();
   EXPECT_EQ(bj::serialize(*env), R"({"kind":"windows","distro":""})");
   ASSERT_TRUE(call("TermWrite", R"(["t1", "echo in:$(pwd); exit 3\r"])"));
-  ASSERT_TRUE(page.waitFor([&] { return page.exited("t1"); }));
+  ASSERT_TRUE(page.waitFor([&] { return exited(page, "t1"); }));
   std::lock_guard lock(page.mu);
-  EXPECT_NE(page.termText("t1").find("in:" + (dir / "work").string()), std::string::npos);
+  EXPECT_NE(termText(page, "t1").find("in:" + (dir / "work").string()), std::string::npos);
   EXPECT_EQ(bj::serialize(page.events.back().second), R"([{"id":"t1","code":3}])");
 }
 
@@ -125,10 +85,10 @@ TEST_F(AppTerm, FolderInADistributionSelectsItAndItsHomeIsTheDefault) {
   EXPECT_EQ(bj::serialize(*home), R"({"kind":"wsl","distro":"Ubuntu"})");
   ASSERT_TRUE(call("TermWrite", R"(["w1", "echo at:$(pwd); exit\r"])"));
   ASSERT_TRUE(call("TermWrite", R"(["w2", "echo at:$(pwd); exit\r"])"));
-  ASSERT_TRUE(page.waitFor([&] { return page.exited("w1") && page.exited("w2"); }));
+  ASSERT_TRUE(page.waitFor([&] { return exited(page, "w1") && exited(page, "w2"); }));
   std::lock_guard lock(page.mu);
-  EXPECT_NE(page.termText("w1").find("at:" + (dir / "work").string()), std::string::npos);
-  EXPECT_NE(page.termText("w2").find("at:" + (dir / "wslhome").string()), std::string::npos);
+  EXPECT_NE(termText(page, "w1").find("at:" + (dir / "work").string()), std::string::npos);
+  EXPECT_NE(termText(page, "w2").find("at:" + (dir / "wslhome").string()), std::string::npos);
 }
 
 TEST_F(AppTerm, AgentsRunTheirLastConfiguredCommandAndLeaveAShell) {
@@ -137,21 +97,21 @@ TEST_F(AppTerm, AgentsRunTheirLastConfiguredCommandAndLeaveAShell) {
   ASSERT_TRUE(call("TermStartAgent", R"(["a2", "echoer", )" + share("Ubuntu", dir / "work") +
                                          R"(, {"kind":"windows","distro":""}, 80, 24])"));
   ASSERT_TRUE(page.waitFor([&] {
-    return page.termText("a1").find("it's the agent") != std::string::npos &&
-           page.termText("a2").find("it's the agent in " + (dir / "work").string()) !=
+    return termText(page, "a1").find("it's the agent") != std::string::npos &&
+           termText(page, "a2").find("it's the agent in " + (dir / "work").string()) !=
                std::string::npos;
-  })) << page.termText("a1")
+  })) << termText(page, "a1")
       << "\n---\n"
-      << page.termText("a2");
+      << termText(page, "a2");
   // The shell after the agent keeps the session open until it is closed.
   {
     std::lock_guard lock(page.mu);
-    EXPECT_FALSE(page.exited("a1"));
-    EXPECT_FALSE(page.exited("a2"));
-    EXPECT_EQ(page.termText("a1").find("first"), std::string::npos);
+    EXPECT_FALSE(exited(page, "a1"));
+    EXPECT_FALSE(exited(page, "a2"));
+    EXPECT_EQ(termText(page, "a1").find("first"), std::string::npos);
   }
   ASSERT_TRUE(call("TermCloseAll", "[]"));
-  EXPECT_TRUE(page.waitFor([&] { return page.exited("a1") && page.exited("a2"); }));
+  EXPECT_TRUE(page.waitFor([&] { return exited(page, "a1") && exited(page, "a2"); }));
 }
 
 TEST_F(AppTerm, ConfigurationAndSessionErrors) {
@@ -183,7 +143,7 @@ TEST_F(AppTerm, ConfigurationAndSessionErrors) {
   }
   EXPECT_TRUE(call("TermClose", R"(["nope"])"));  // silent
   ASSERT_TRUE(call("TermClose", R"(["dup"])"));
-  EXPECT_TRUE(page.waitFor([&] { return page.exited("dup"); }));
+  EXPECT_TRUE(page.waitFor([&] { return exited(page, "dup"); }));
 }
 
 }  // namespace
