@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
   long oursFiles = 0, rgFiles = 0;
   double tList = median(
       [&] {
-        auto f = tv::search::files({}, tree, "", "", 50000);
+        // The whole tree, so both sides list the same files.
+        auto f = tv::search::files({}, tree, "", "");
         return f ? static_cast<long>(f->size()) : -1L;
       },
       oursFiles);
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
   rgList.push_back(".");
   double tRgList = median([&] { return runTool("rg", rgList, tree, countLines); }, rgFiles);
   std::printf(
-      "%-30s ours %8.1f ms (%ld files, at most 50000)  rg --files %8.1f ms (%ld files)  "
+      "%-30s ours %8.1f ms (%ld files)  rg --files %8.1f ms (%ld files)  "
       "ours/rg %.2f\n",
       "file list", tList, oursFiles, tRgList, rgFiles, tList / tRgList);
   std::printf("ratio %.2f (target 1.0)\n", worst);
