@@ -65,8 +65,8 @@ bool desktopAvailable() {
 DesktopEnd runDesktop(app::App& app, const app::Catalogue& catalogue, const WindowOptions& window) {
   // Declared first so that it outlives the window its code made.
   auto module = platform::SharedLibrary::openBesideProgram(kDesktopModuleFile);
-  Result<void*> entry = fail(module ? Error() : module.error());
-  if (module) entry = module->symbol(kOpenDesktopWindowSymbol);
+  Result<void*> entry =
+      module ? module->symbol(kOpenDesktopWindowSymbol) : Result<void*>(fail(module.error()));
   if (!entry) {
     std::fprintf(stderr, "talvoro: no desktop window: %s\n", entry.error().text.c_str());
     return DesktopEnd::unavailable;
