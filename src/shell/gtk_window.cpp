@@ -8,10 +8,10 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 
 #include "shell/desktop_window.hpp"
+#include "shell/main_thread_call.hpp"
 
 namespace tv::shell {
 namespace {
@@ -200,28 +200,10 @@ class GtkDesktopWindow final : public DesktopWindow {
         job);
   }
 
-  // Runs `f` on the main loop's thread and waits for it; fails once the window is gone. `f`
-  // refers to the caller's locals, so once the caller has given up it must never run.
+  // Runs `f` on the main loop's thread and waits for it; fails once the window is gone.
   Status onMainWait(std::function<void()> f) {
     if (!loopRunning_) return fail("the window is closed");
-    struct Call {
-      std::mutex mu;
-      bool abandoned = false;
-      std::promise<void> done;
-    };
-    auto call = std::make_shared<Call>();
-    auto result = call->done.get_future();
-    onMain([f = std::move(f), call] {
-      std::lock_guard lock(call->mu);
-      if (call->abandoned) return;
-      f();
-      call->done.set_value();
-    });
-    if (result.wait_for(kMainThreadWait) == std::future_status::ready) return {};
-    std::lock_guard lock(call->mu);
-    if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return {};
-    call->abandoned = true;
-    return fail("the window did not answer");
+    return callAndWait(onMain, std::move(f), kMainThreadWait);
   }
 
   WindowEvents events_;
