@@ -12,6 +12,20 @@ namespace {
 
 // Browser mode has no window: window operations that need one succeed without effect, and
 // the clipboard is left to the page's own clipboard access.
+class NoWindow final : public WindowControls {
+ public:
+  Status setTitle(const std::string&) override { return {}; }
+  Status minimise() override { return {}; }
+  Status toggleMaximise() override { return {}; }
+  Result<bool> isMaximised() override { return false; }
+  Result<std::string> clipboardText() override { return fail(kNoClipboard); }
+  Status setClipboardText(const std::string&) override { return fail(kNoClipboard); }
+  Status startDrag() override { return {}; }
+
+ private:
+  static constexpr const char* kNoClipboard = "no system clipboard in browser mode";
+};
+
 class BrowserHost final : public Host {
  public:
   using Host::Host;
@@ -35,13 +49,7 @@ class BrowserHost final : public Host {
   }
 
  protected:
-  Status setTitle(const std::string&) override { return {}; }
-  Status minimise() override { return {}; }
-  Status toggleMaximise() override { return {}; }
-  Result<bool> isMaximised() override { return false; }
-  Result<std::string> clipboardText() override { return fail(kNoClipboard); }
-  Status setClipboardText(const std::string&) override { return fail(kNoClipboard); }
-  Status startDrag() override { return {}; }
+  WindowControls& controls() override { return noWindow_; }
   // There is no native dialog in a browser tab: the page offers its own picker instead.
   Result<std::string> openFolderDialog(const std::string&) override { return fail(kNoDialog); }
   Result<std::string> openFileDialog(const std::string&) override { return fail(kNoDialog); }
@@ -54,12 +62,12 @@ class BrowserHost final : public Host {
   }
 
  private:
-  static constexpr const char* kNoClipboard = "no system clipboard in browser mode";
   static constexpr const char* kNoDialog = "no native dialog is available";
 
   std::mutex mu_;
   std::condition_variable endChanged_;
   bool ended_ = false;
+  NoWindow noWindow_;
 };
 
 }  // namespace

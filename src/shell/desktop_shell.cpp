@@ -26,15 +26,7 @@ class DesktopHost final : public Host {
   void quit() override { window_->close(); }
 
  protected:
-  Status setTitle(const std::string& title) override { return window_->setTitle(title); }
-  Status minimise() override { return window_->minimise(); }
-  Status toggleMaximise() override { return window_->toggleMaximise(); }
-  Result<bool> isMaximised() override { return window_->isMaximised(); }
-  Result<std::string> clipboardText() override { return window_->clipboardText(); }
-  Status setClipboardText(const std::string& text) override {
-    return window_->setClipboardText(text);
-  }
-  Status startDrag() override { return window_->startDrag(); }
+  WindowControls& controls() override { return *window_; }
   Status requestClose() override {
     window_->close();
     return {};

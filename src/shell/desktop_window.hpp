@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "shell/window_controls.hpp"
 #include "shell/window_options.hpp"
 
 namespace tv::shell {
@@ -19,7 +20,7 @@ struct WindowEvents {
 };
 
 // Every call may come from any thread; the window runs the toolkit's work on its own thread.
-class DesktopWindow {
+class DesktopWindow : public WindowControls {
  public:
   virtual ~DesktopWindow() = default;
 
@@ -32,13 +33,6 @@ class DesktopWindow {
   // Ends the window without asking: the process was told to terminate.
   virtual void destroy() = 0;
 
-  virtual Status setTitle(const std::string& title) = 0;
-  virtual Status minimise() = 0;
-  virtual Status toggleMaximise() = 0;
-  virtual Result<bool> isMaximised() = 0;
-  virtual Result<std::string> clipboardText() = 0;
-  virtual Status setClipboardText(const std::string& text) = 0;
-  virtual Status startDrag() = 0;
   // A modal chooser: the chosen path, or an empty text when the user cancels.
   virtual Result<std::string> chooseFile(FileChoice kind, const std::string& initialFolder,
                                          const std::string& suggestedName) = 0;

@@ -70,7 +70,7 @@ bridge::CallResult Host::windowOp(std::string_view op, const bj::array& args) {
   };
   if (op == "window.setTitle") {
     auto t = text();
-    return t ? answer(setTitle(*t)) : answer(Status(std::unexpected(t.error())));
+    return t ? answer(controls().setTitle(*t)) : answer(Status(std::unexpected(t.error())));
   }
   if (op == "window.openURL") {
     auto t = text();
@@ -78,13 +78,13 @@ bridge::CallResult Host::windowOp(std::string_view op, const bj::array& args) {
   }
   if (op == "window.clipboardSetText") {
     auto t = text();
-    return t ? answer(setClipboardText(*t)) : answer(Status(std::unexpected(t.error())));
+    return t ? answer(controls().setClipboardText(*t)) : answer(Status(std::unexpected(t.error())));
   }
-  if (op == "window.minimise") return answer(minimise());
-  if (op == "window.toggleMaximise") return answer(toggleMaximise());
-  if (op == "window.isMaximised") return answer(isMaximised());
-  if (op == "window.clipboardGetText") return answer(clipboardText());
-  if (op == "window.startDrag") return answer(startDrag());
+  if (op == "window.minimise") return answer(controls().minimise());
+  if (op == "window.toggleMaximise") return answer(controls().toggleMaximise());
+  if (op == "window.isMaximised") return answer(controls().isMaximised());
+  if (op == "window.clipboardGetText") return answer(controls().clipboardText());
+  if (op == "window.startDrag") return answer(controls().startDrag());
   if (op == "window.close") return answer(requestClose());
   return std::unexpected("unknown operation \"" + std::string(op) + "\"");
 }

@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "app/catalogue.hpp"
 #include "bridge/server.hpp"
+#include "shell/window_controls.hpp"
 
 namespace tv::shell {
 
@@ -25,14 +26,8 @@ class Host : public app::ShellContext {
   const bridge::Server& server() const { return *server_; }
 
  protected:
-  // ---- window operations ("window.*" ops) ----
-  virtual Status setTitle(const std::string& title) = 0;
-  virtual Status minimise() = 0;
-  virtual Status toggleMaximise() = 0;
-  virtual Result<bool> isMaximised() = 0;
-  virtual Result<std::string> clipboardText() = 0;
-  virtual Status setClipboardText(const std::string& text) = 0;
-  virtual Status startDrag() = 0;
+  // What carries out the page's window operations.
+  virtual WindowControls& controls() = 0;
   // A close request from the page, as Alt+F4 would make it: beforeClose decides.
   virtual Status requestClose() = 0;
 
