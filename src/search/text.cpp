@@ -1,5 +1,6 @@
 #include "search/text.hpp"
 
+#include "base/text.hpp"
 #include "platform/files.hpp"
 
 #include <algorithm>
@@ -13,30 +14,6 @@ constexpr std::size_t kPreviewMax = 200;
 
 bool isContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when the byte starts none.
-std::size_t sequenceLength(std::string_view text, std::size_t i) {
-  auto c = static_cast<unsigned char>(text[i]);
-  std::size_t n;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF)
-    n = 2;
-  else if (c >= 0xE0 && c <= 0xEF)
-    n = 3;
-  else if (c >= 0xF0 && c <= 0xF4)
-    n = 4;
-  else
-    return 0;
-  if (i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if (!isContinuation(static_cast<unsigned char>(text[i + k]))) return 0;
-  auto c1 = static_cast<unsigned char>(text[i + 1]);
-  if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
-  if (c == 0xED && c1 > 0x9F) return 0;  // surrogate
-  if (c == 0xF0 && c1 < 0x90) return 0;  // overlong
-  if (c == 0xF4 && c1 > 0x8F) return 0;  // above U+10FFFF
-  return n;
 }
 
 }  // namespace
@@ -60,7 +37,7 @@ std::size_t utf16Length(std::string_view text) {
       ++units, ++i;
       continue;
     }
-    std::size_t n = sequenceLength(text, i);
+    std::size_t n = utf8Length(text, i);
     if (n == 0) {
       ++units, ++i;
       continue;
