@@ -12,27 +12,12 @@
 
 #include "base/text.hpp"
 #include "platform/process.hpp"
+#include "platform/win_error.hpp"
 #include "platform/win_text.hpp"
 #include "platform/windows_args.hpp"
 
 namespace tv::platform {
 namespace {
-
-Error systemError(std::string context, DWORD err) {
-  wchar_t* text = nullptr;
-  ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = text ? narrow(text) : "error " + std::to_string(err);
-  if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-    message.pop_back();
-  Errc code = Errc::other;
-  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_DIRECTORY)
-    code = Errc::not_found;
-  if (err == ERROR_ACCESS_DENIED) code = Errc::permission_denied;
-  return Error(std::move(context) + ": " + message, code);
-}
 
 HANDLE asHandle(std::intptr_t native) {
   return reinterpret_cast<HANDLE>(native);
@@ -202,7 +187,7 @@ Result<std::size_t> Pipe::read(std::span<char> buffer) {
   if (::ReadFile(asHandle(native_), buffer.data(), want, &got, nullptr)) return got;
   const DWORD err = ::GetLastError();
   if (err == ERROR_BROKEN_PIPE) return 0;
-  return fail(systemError("read", err));
+  return fail(windowsError(err).wrap("read"));
 }
 
 Status Pipe::write(std::string_view bytes) {
@@ -211,7 +196,7 @@ Status Pipe::write(std::string_view bytes) {
     DWORD put = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
     if (!::WriteFile(asHandle(native_), bytes.data(), want, &put, nullptr))
-      return fail(systemError("write", ::GetLastError()));
+      return fail(lastWindowsError().wrap("write"));
     bytes.remove_prefix(put);
   }
   return {};
@@ -281,12 +266,11 @@ void Process::kill() {
 Result<ExitStatus> Process::wait() {
   Impl& m = *impl_;
   if (::WaitForSingleObject(m.process.get(), INFINITE) != WAIT_OBJECT_0)
-    return fail(systemError("wait", ::GetLastError()));
+    return fail(lastWindowsError().wrap("wait"));
   std::lock_guard lock(m.mu);
   if (m.status) return *m.status;
   DWORD code = 0;
-  if (!::GetExitCodeProcess(m.process.get(), &code))
-    return fail(systemError("wait", ::GetLastError()));
+  if (!::GetExitCodeProcess(m.process.get(), &code)) return fail(lastWindowsError().wrap("wait"));
   m.status = ExitStatus{static_cast<int>(code), 0};
   return *m.status;
 }
@@ -314,10 +298,9 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
   const std::wstring dir = widen(launch.dir);
   if (!dir.empty()) {
     DWORD a = ::GetFileAttributesW(dir.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES)
-      return fail(systemError("chdir " + launch.dir, ::GetLastError()));
+    if (a == INVALID_FILE_ATTRIBUTES) return fail(lastWindowsError().wrap("chdir " + launch.dir));
     if (!(a & FILE_ATTRIBUTE_DIRECTORY))
-      return fail(systemError("chdir " + launch.dir, ERROR_DIRECTORY));
+      return fail(windowsError(ERROR_DIRECTORY).wrap("chdir " + launch.dir));
   }
   if (launch.in == Stdio::merge)
     return fail("standard input cannot be merged", Errc::invalid_argument);
@@ -331,14 +314,14 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
       nul = Handle(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                  nullptr));
-      if (!nul.get()) return fail(systemError("open NUL", ::GetLastError()));
+      if (!nul.get()) return fail(lastWindowsError().wrap("open NUL"));
     }
     return nul.get();
   };
   auto connect = [&](Stdio how, bool childReads, Pipe& mine) -> Result<HANDLE> {
     if (how != Stdio::pipe) return nulHandle();
     HANDLE r = nullptr, w = nullptr;
-    if (!::CreatePipe(&r, &w, &inherit, 0)) return fail(systemError("pipe", ::GetLastError()));
+    if (!::CreatePipe(&r, &w, &inherit, 0)) return fail(lastWindowsError().wrap("pipe"));
     Handle read(r), write(w);
     Handle& theirs = childReads ? read : write;
     Handle& ours = childReads ? write : read;
@@ -362,14 +345,14 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
   std::vector<char> storage(size);
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
   if (!::InitializeProcThreadAttributeList(list, 1, 0, &size))
-    return fail(systemError("start " + quote(launch.program), ::GetLastError()));
+    return fail(lastWindowsError().wrap("start " + quote(launch.program)));
   struct ListGuard {
     LPPROC_THREAD_ATTRIBUTE_LIST l;
     ~ListGuard() { ::DeleteProcThreadAttributeList(l); }
   } guard{list};
   if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
                                    handles.size() * sizeof(HANDLE), nullptr, nullptr))
-    return fail(systemError("start " + quote(launch.program), ::GetLastError()));
+    return fail(lastWindowsError().wrap("start " + quote(launch.program)));
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof(si);
@@ -390,7 +373,7 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
           exe.c_str(), line.data(), nullptr, nullptr, TRUE,
           CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, env.data(),
           dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi))
-    return fail(systemError("start " + quote(launch.program), ::GetLastError()));
+    return fail(lastWindowsError().wrap("start " + quote(launch.program)));
   ::CloseHandle(pi.hThread);
   impl->process = Handle(pi.hProcess);
   impl->pid = pi.dwProcessId;

@@ -21,34 +21,13 @@
 #include <vector>
 
 #include "platform/pty.hpp"
-#include "platform/win_text.hpp"
+#include "platform/win_error.hpp"
 
 namespace tv::platform {
 namespace {
 
-// The system's own text for the failure, which is what the user sees.
-Error systemError(DWORD err) {
-  wchar_t* text = nullptr;
-  ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = text ? narrow(text) : "error " + std::to_string(err);
-  if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.'))
-    message.pop_back();
-  Errc code = Errc::other;
-  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) code = Errc::not_found;
-  if (err == ERROR_ACCESS_DENIED) code = Errc::permission_denied;
-  return Error(std::move(message), code);
-}
-
-Error lastError() {
-  return systemError(::GetLastError());
-}
-
 Error hresultError(HRESULT hr) {
-  return systemError(static_cast<DWORD>(HRESULT_CODE(hr)));
+  return windowsError(static_cast<DWORD>(HRESULT_CODE(hr)));
 }
 
 struct Handle {
@@ -134,10 +113,10 @@ Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& launch, Terminal
   Handle inRead, outWrite;
   {
     HANDLE r = nullptr, w = nullptr;
-    if (!::CreatePipe(&r, &w, nullptr, 0)) return fail(lastError());
+    if (!::CreatePipe(&r, &w, nullptr, 0)) return fail(lastWindowsError());
     inRead.h = r;
     impl->in.h = w;
-    if (!::CreatePipe(&r, &w, nullptr, 0)) return fail(lastError());
+    if (!::CreatePipe(&r, &w, nullptr, 0)) return fail(lastWindowsError());
     impl->out.h = r;
     outWrite.h = w;
   }
@@ -155,11 +134,11 @@ Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& launch, Terminal
   ::InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
   attrs.storage.resize(bytes);
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrs.storage.data());
-  if (!::InitializeProcThreadAttributeList(list, 1, 0, &bytes)) return fail(lastError());
+  if (!::InitializeProcThreadAttributeList(list, 1, 0, &bytes)) return fail(lastWindowsError());
   attrs.list = list;
   if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, impl->console,
                                    sizeof(HPCON), nullptr, nullptr))
-    return fail(lastError());
+    return fail(lastWindowsError());
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof(STARTUPINFOEXW);
@@ -175,7 +154,7 @@ Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& launch, Terminal
                         EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
                         environment.empty() ? nullptr : environment.data(),
                         dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi))
-    return fail(lastError());  // the Impl's destructor closes the console and both pipe ends
+    return fail(lastWindowsError());  // the Impl's destructor closes the console and both pipe ends
   ::CloseHandle(pi.hThread);
   impl->process.h = pi.hProcess;
   return PseudoTerminal(std::move(impl));
@@ -189,7 +168,7 @@ Result<std::size_t> PseudoTerminal::read(std::span<char> buffer, std::chrono::mi
     if (!::PeekNamedPipe(impl_->out.h, nullptr, 0, nullptr, &available, nullptr)) {
       const DWORD err = ::GetLastError();
       if (err == ERROR_BROKEN_PIPE) return 0;
-      return fail(systemError(err));
+      return fail(windowsError(err));
     }
     if (available > 0) {
       DWORD got = 0;
@@ -197,7 +176,7 @@ Result<std::size_t> PseudoTerminal::read(std::span<char> buffer, std::chrono::mi
       if (!::ReadFile(impl_->out.h, buffer.data(), want, &got, nullptr)) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_BROKEN_PIPE) return 0;
-        return fail(systemError(err));
+        return fail(windowsError(err));
       }
       return got;
     }
@@ -210,7 +189,8 @@ Status PseudoTerminal::write(std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD wrote = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-    if (!::WriteFile(impl_->in.h, bytes.data(), chunk, &wrote, nullptr)) return fail(lastError());
+    if (!::WriteFile(impl_->in.h, bytes.data(), chunk, &wrote, nullptr))
+      return fail(lastWindowsError());
     bytes.remove_prefix(wrote);
   }
   return {};
@@ -228,9 +208,10 @@ void PseudoTerminal::kill() {
 }
 
 Result<std::int64_t> PseudoTerminal::wait() {
-  if (::WaitForSingleObject(impl_->process.h, INFINITE) == WAIT_FAILED) return fail(lastError());
+  if (::WaitForSingleObject(impl_->process.h, INFINITE) == WAIT_FAILED)
+    return fail(lastWindowsError());
   DWORD code = 0;
-  if (!::GetExitCodeProcess(impl_->process.h, &code)) return fail(lastError());
+  if (!::GetExitCodeProcess(impl_->process.h, &code)) return fail(lastWindowsError());
   return static_cast<std::int64_t>(code);
 }
 

@@ -7,22 +7,10 @@
 #include <dpapi.h>
 
 #include "platform/secret.hpp"
+#include "platform/win_error.hpp"
 
 namespace tv::platform {
 namespace {
-
-std::string lastErrorText() {
-  DWORD code = ::GetLastError();
-  char* buf = nullptr;
-  DWORD n = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buf), 0, nullptr);
-  std::string text = n ? std::string(buf, n) : "error " + std::to_string(code);
-  if (buf) ::LocalFree(buf);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
-    text.pop_back();
-  return text;
-}
 
 // Copies the system's buffer and releases it.
 std::string take(DATA_BLOB& out) {
@@ -39,7 +27,7 @@ Result<std::string> protectSecret(const std::filesystem::path&, std::string_view
                reinterpret_cast<BYTE*>(const_cast<char*>(clear.data()))};
   DATA_BLOB out{};
   if (!::CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-    return fail(lastErrorText());
+    return fail(lastWindowsError());
   return take(out);
 }
 
@@ -49,7 +37,7 @@ Result<std::string> revealSecret(const std::filesystem::path&, std::string_view 
   DATA_BLOB out{};
   if (!::CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                             &out))
-    return fail(lastErrorText());
+    return fail(lastWindowsError());
   return take(out);
 }
 
