@@ -8,6 +8,8 @@ import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harnes
 
 const rowNames = (page) => page.$$eval('#tree .row .row-name', (els) => els.map((e) => e.textContent));
 const row = (page, name) => page.locator('#tree .row', { has: page.locator('.row-name', { hasText: new RegExp(`^${name.replace('.', '\\.')}$`) }) });
+// A press anywhere outside a menu closes it.
+const closeMenu = (page) => page.evaluate(() => document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
 const menuEntry = (page, label) => page.locator('#ctxmenu .tv-menu-item', { hasText: label });
 
 describe('projects and explorer', { timeout: 180000 }, () => {
@@ -34,11 +36,33 @@ describe('projects and explorer', { timeout: 180000 }, () => {
   });
   after(() => endSuite(browser, app, one, two));
 
-  test('a restored project shows its tree, title and environment', async () => {
+  test('a restored project shows its tree, title and environment, named after the Linux host', async () => {
     assert.equal(await page.title(), `${one.split('/').pop()} — talvoro`);
     assert.deepEqual(await rowNames(page), [one.split('/').pop(), 'lib', 'a.go']);
-    assert.match(await page.textContent('#explorer-title'), / · Windows$/);
-    assert.equal(await page.textContent('#sb-env span'), 'Windows');
+    assert.match(await page.textContent('#explorer-title'), / · Linux$/);
+    assert.equal(await page.textContent('#tree .row.tv-root .row-env'), 'Linux');
+    assert.equal(await page.textContent('#sb-env span'), 'Linux');
+    assert.match(await page.getAttribute('#sb-env', 'title'), /Linux/);
+
+    // Without wsl.exe nothing that needs it is offered: environment picker, menus, welcome screen.
+    await page.click('#sb-env');
+    await page.waitForSelector('#overlay:not([hidden]) #qp-list .qp-item');
+    const envs = await page.$$eval('#qp-list .qp-item', (els) => els.map((e) => [e.querySelector('.qp-label').textContent, e.querySelector('.qp-detail').textContent]));
+    assert.deepEqual(envs, [['Linux', 'sh · rutas /…']]);
+    await page.keyboard.press('Escape');
+    await page.click('#tb-menu');
+    const entries = await page.$$eval('#ctxmenu .tv-menu-item', (els) => els.map((e) => e.textContent));
+    assert.ok(entries.some((t) => t.includes('Abrir carpeta…')), entries.join('|'));
+    assert.ok(!entries.some((t) => /WSL|Windows/.test(t)), entries.join('|'));
+    await closeMenu(page);
+    assert.equal(await page.isHidden('#welcome [data-cmd="folder.openWSL"]'), true);
+    assert.equal(await page.textContent('#welcome [data-cmd="folder.open"]'), 'Abrir carpeta');
+    assert.match(await page.textContent('#welcome-tagline'), /— Linux$/);
+
+    await row(page, 'a.go').click({ button: 'right' });
+    assert.equal(await menuEntry(page, 'Mostrar en la carpeta').count(), 1);
+    assert.equal(await menuEntry(page, 'Explorador de Windows').count(), 0);
+    await closeMenu(page);
   });
 
   test('a second project keeps the first open; the title counts both', async () => {

@@ -91,14 +91,14 @@ describe('settings, snippets, tools and about', { timeout: 240000 }, () => {
     assert.equal(await page.$eval('body', (b) => b.classList.contains('light')), true);
   });
 
-  test('the tools report lists Windows, then each distribution, with the five main languages', async () => {
+  test('the tools report lists the host, then each distribution, with the five main languages', async () => {
     await page.keyboard.press('Control+Shift+A');
     await page.fill('#qp-input', '>Detectar herramientas');
     await page.waitForFunction(() => document.querySelector('#qp-list .qp-label')?.textContent.startsWith('Detectar'));
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelector('#output')?.textContent.includes('Los comandos se configuran'), null, { timeout: 90000 });
     const lines = await page.$$eval('#output > div', (els) => els.map((e) => e.textContent));
-    assert.deepEqual(lines.filter((l) => l.startsWith('──')), ['── Windows ──', '── WSL: Ubuntu ──', '── WSL: Debian ──']);
+    assert.deepEqual(lines.filter((l) => l.startsWith('──')), ['── Linux ──', '── WSL: Ubuntu ──', '── WSL: Debian ──']);
     const languages = lines.slice(1, 6).map((l) => l.slice(2, 12).trim());
     assert.deepEqual(languages, ['Go', 'Java', 'PHP', 'JavaScript', 'Bash']);
   });

@@ -103,7 +103,7 @@ describe('WSL folder picker', { timeout: 120000 }, () => {
     assert.equal(await page.getAttribute('#qp-input', 'placeholder'), 'La carpeta abierta está en WSL: los comandos siempre corren en su distro');
     await page.waitForFunction(() => document.querySelectorAll('#qp-list .qp-item').length === 3);
     const items = await page.$$eval('#qp-list .qp-item', (els) => els.map((e) => [e.querySelector('.qp-label').textContent, e.querySelector('.qp-key')?.textContent ?? '']));
-    assert.deepEqual(items, [['Windows', ''], ['WSL: Ubuntu', 'actual'], ['WSL: Debian', '']]);
+    assert.deepEqual(items, [['Linux', ''], ['WSL: Ubuntu', 'actual'], ['WSL: Debian', '']]);
     await page.keyboard.press('Enter');
     await page.waitForSelector('#overlay', { state: 'hidden' });
     assert.equal(await page.textContent('#sb-env span'), 'WSL: Ubuntu');

@@ -2,6 +2,7 @@
 // name, same arguments in the same order), the back-end events, and the functions of the
 // window shell. Views import from here and never speak to the socket themselves.
 
+import type { Machine } from './machine';
 import { createBridge, pageSocket, type EventHandler } from './transport';
 import type {
   Branch,
@@ -89,6 +90,9 @@ export function SaveState(state: State): Promise<void> {
 }
 
 // ---- Environments and WSL paths
+export function HostInfo(): Promise<Machine> {
+  return call('HostInfo', []);
+}
 export function ListDistros(): Promise<string[] | null> {
   return call('ListDistros', []);
 }

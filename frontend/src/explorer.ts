@@ -11,6 +11,7 @@ import type { Document } from './documents';
 import { fileIcon } from './fileicon';
 import { envOfPath, isUnder, renameSelection, separatorOf } from './folders';
 import { host } from './hosts';
+import { hostTexts } from './machine';
 import { askChoice, promptText } from './modal';
 import { notify } from './notify';
 import { baseName, dirName, envLabel, errorText, relativePath } from './paths';
@@ -401,7 +402,7 @@ function rowMenu(row: Row, x: number, y: number): void {
     { label: 'Copiar ruta', icon: 'copy', run: () => copy(path) },
     { label: 'Copiar ruta relativa', run: () => copy(relativePath(workbench.folder, path)) },
     {
-      label: 'Mostrar en el Explorador de Windows',
+      label: hostTexts().reveal,
       icon: 'folder-opened',
       run: () => RevealInExplorer(path).catch((err) => notify(errorText(err), 'error')),
     },

@@ -5,13 +5,14 @@
 import './monaco';
 import './styles.css';
 import { installCodiconGlyphs } from './codicons';
-import { GetConfigPaths, GetState, Version } from './bridge';
+import { GetConfigPaths, GetState, HostInfo, Version } from './bridge';
 import { setupCommandClicks } from './commands';
 import { activateDocument, documents, openDocument, setupDocuments } from './documents';
 import { createEditor } from './editor';
 import { registerEditorCommands, setupEditorKeys } from './editorcommands';
 import { explorerLoad, setupExplorer } from './explorer';
 import { host } from './hosts';
+import { setMachine } from './machine';
 import { setupKeys } from './keys';
 import { setupMenu } from './menu';
 import { notify, statusMessage } from './notify';
@@ -54,9 +55,12 @@ async function restore(): Promise<void> {
 
 async function start(): Promise<void> {
   installCodiconGlyphs();
+  // Asked first and awaited once the editor exists: the views word their entries by the host.
+  const machineKnown = HostInfo().then(setMachine, (err) => console.warn('HostInfo:', errorText(err)));
   try {
     registerThemes();
     createEditor();
+    await machineKnown;
     setupDocuments();
     setupExplorer();
     setupShell();

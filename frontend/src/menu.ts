@@ -1,14 +1,17 @@
 // The main menu behind the title bar's menu button, and the activity bar's fixed buttons.
 
 import { showAbout } from './about';
-import { registerCommand, runCommand } from './commands';
+import { getCommand, registerCommand, runCommand } from './commands';
 import { contextMenu } from './contextmenu';
 import type { MenuItem } from './contextmenu';
 import { host } from './hosts';
 import { requestQuit } from './shell';
 
-const ENTRIES: (Omit<MenuItem, 'run'> & { cmd?: string } | '-')[] = [
-  { label: 'Abrir carpeta de Windows…', icon: 'folder-opened', cmd: 'folder.open' },
+// An entry without a label shows its command's title, which names the host.
+type Entry = (Omit<MenuItem, 'run' | 'label'> & { label?: string; cmd?: string }) | '-';
+
+const ENTRIES: Entry[] = [
+  { icon: 'folder-opened', cmd: 'folder.open' },
   { label: 'Abrir carpeta de WSL…', icon: 'terminal-linux', cmd: 'folder.openWSL' },
   { label: 'Abrir archivo…', icon: 'go-to-file', cmd: 'file.open' },
   { label: 'Guardar todo', icon: 'save-all', key: 'Ctrl+Shift+S', cmd: 'file.saveAll' },
@@ -28,7 +31,14 @@ export function showMainMenu(): void {
   contextMenu(
     button.left,
     button.bottom + 2,
-    ENTRIES.map((e) => (e === '-' ? e : { ...e, run: () => void (e.cmd ? runCommand(e.cmd) : requestQuit()) })),
+    ENTRIES.flatMap((e): (MenuItem | '-')[] => {
+      if (e === '-') return [e];
+      // Entries of commands this machine cannot carry out (WSL without wsl.exe) are left out.
+      const command = e.cmd ? getCommand(e.cmd) : undefined;
+      if (e.cmd && !command) return [];
+      const label = e.label ?? command?.title ?? '';
+      return [{ ...e, label, run: () => void (e.cmd ? runCommand(e.cmd) : requestQuit()) }];
+    }),
   );
 }
 

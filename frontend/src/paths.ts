@@ -1,6 +1,7 @@
 // Path and text helpers shared by every view. Paths may be Windows paths or WSL share paths, so
 // both separators count and comparisons ignore letter case.
 
+import { hostTexts } from './machine';
 import type { Env } from './types';
 
 /** The last part of a path, trailing separators ignored. */
@@ -46,7 +47,7 @@ export function debounce<A extends unknown[]>(fn: (...args: A) => void, delay: n
 }
 
 export function envLabel(env: Env | null | undefined): string {
-  return env?.kind === 'wsl' ? `WSL: ${env.distro}` : 'Windows';
+  return env?.kind === 'wsl' ? `WSL: ${env.distro}` : hostTexts().label;
 }
 
 export function sameEnv(a: Env, b: Env): boolean {

@@ -9,6 +9,7 @@ import { explorerLoad } from './explorer';
 import { isWslPath, projectWidgetText, shareDistro, windowTitle, withRecent } from './folders';
 import { fuzzyMatch } from './fuzzy';
 import { host } from './hosts';
+import { hostTexts, machine } from './machine';
 import { askChoice } from './modal';
 import { notify } from './notify';
 import { baseName, envLabel, errorText, sameEnv } from './paths';
@@ -134,10 +135,10 @@ export async function pickProject(): Promise<void> {
   for (const path of workbench.recent.filter((p) => !isOpen(p))) {
     items.push({ label: baseName(path), detail: path, section: 'Recientes', icon: folderIcon(path), run: () => void openProject(path) });
   }
-  items.push(
-    { label: 'Abrir carpeta de Windows…', icon: 'folder-opened', section: 'Acciones', run: () => run('folder.open') },
-    { label: 'Abrir carpeta de WSL…', icon: 'terminal-linux', section: 'Acciones', run: () => run('folder.openWSL') },
-  );
+  items.push({ label: hostTexts().openFolder, icon: 'folder-opened', section: 'Acciones', run: () => run('folder.open') });
+  if (machine.wsl) {
+    items.push({ label: 'Abrir carpeta de WSL…', icon: 'terminal-linux', section: 'Acciones', run: () => run('folder.openWSL') });
+  }
   if (workbench.folder) items.push({ label: 'Cerrar carpeta', icon: 'close', section: 'Acciones', run: () => run('folder.close') });
   const choice = await quickPick<ProjectItem>({
     placeholder: 'Proyectos · escribe para filtrar',
@@ -218,12 +219,13 @@ interface EnvItem extends PickItem {
 
 export async function pickEnvironment(): Promise<void> {
   try {
-    workbench.distros = (await ListDistros()) ?? [];
+    workbench.distros = machine.wsl ? ((await ListDistros()) ?? []) : [];
   } catch {
     workbench.distros = [];
   }
+  const texts = hostTexts();
   const envs: EnvItem[] = [
-    { label: 'Windows', detail: 'cmd.exe · rutas C:\\…', icon: 'device-desktop', env: { kind: 'windows', distro: '' } },
+    { label: texts.label, detail: texts.envDetail, icon: 'device-desktop', env: { kind: 'windows', distro: '' } },
     ...workbench.distros.map((distro) => ({
       label: `WSL: ${distro}`, detail: 'bash · archivos de Windows vía /mnt/c', icon: 'terminal-linux',
       env: { kind: 'wsl', distro } as Env,
@@ -244,10 +246,15 @@ export async function pickEnvironment(): Promise<void> {
 }
 
 export function setupProjects(): void {
-  registerCommand('folder.open', 'Abrir carpeta de Windows…', () => openFolder(), ['Ctrl+K Ctrl+O']);
-  registerCommand('folder.openWSL', 'Abrir carpeta de WSL…', () => openWslFolder());
+  const texts = hostTexts();
+  registerCommand('folder.open', texts.openFolder, () => openFolder(), ['Ctrl+K Ctrl+O']);
+  // Where wsl.exe does not exist, nothing that needs it is offered.
+  if (machine.wsl) registerCommand('folder.openWSL', 'Abrir carpeta de WSL…', () => openWslFolder());
   registerCommand('folder.close', 'Cerrar carpeta', () => closeAllFolders());
-  registerCommand('env.select', 'Seleccionar entorno (Windows / WSL)…', () => pickEnvironment(), ['Ctrl+Alt+E']);
+  registerCommand('env.select', texts.selectEnv, () => pickEnvironment(), ['Ctrl+Alt+E']);
+  host('welcome-open-folder').lastChild!.textContent = texts.openFolderButton;
+  host('welcome-open-wsl').hidden = !machine.wsl;
+  host('welcome-tagline').textContent = texts.tagline;
   host('tb-project').addEventListener('click', () => void pickProject());
   host('sb-env').addEventListener('click', () => void runCommand('env.select'));
   subscribe('project.activate', (path: string) => void openProject(path));

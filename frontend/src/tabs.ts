@@ -7,6 +7,7 @@ import { activateDocument, activeDocument, closeDocument, closeDocuments, docume
 import type { Document } from './documents';
 import { fileIcon } from './fileicon';
 import { host } from './hosts';
+import { hostTexts } from './machine';
 import { notify } from './notify';
 import { baseName, dirName, errorText, relativePath } from './paths';
 import { gitDecoration, publish, workbench } from './workbench';
@@ -95,7 +96,7 @@ function tabMenu(doc: Document, x: number, y: number): void {
       { label: 'Copiar ruta', icon: 'copy', run: () => copy(doc.path) },
       { label: 'Copiar ruta relativa', run: () => copy(relativePath(workbench.folder, doc.path)) },
       {
-        label: 'Mostrar en el Explorador de Windows',
+        label: hostTexts().reveal,
         icon: 'folder-opened',
         run: () => RevealInExplorer(doc.path).catch((err) => notify(errorText(err), 'error')),
       },

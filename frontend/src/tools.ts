@@ -6,6 +6,7 @@ import { activeDocument } from './documents';
 import { el } from './dom';
 import { host } from './hosts';
 import { languageLabel, mainLanguages } from './languages';
+import { machine } from './machine';
 import { envLabel } from './paths';
 import type { Env } from './types';
 import { workbench } from './workbench';
@@ -79,7 +80,7 @@ export async function toolsReport(): Promise<void> {
   clearToolsCache();
   const envs: Env[] = [{ kind: 'windows', distro: '' }];
   try {
-    for (const distro of (await ListDistros()) ?? []) envs.push({ kind: 'wsl', distro });
+    if (machine.wsl) for (const distro of (await ListDistros()) ?? []) envs.push({ kind: 'wsl', distro });
   } catch {
     // Without WSL only Windows is reported.
   }

@@ -46,6 +46,7 @@ const catalogue: [string, unknown[]][] = [
   ['GetSnippets', []],
   ['GetState', []],
   ['SaveState', [{ env: wsl, openFiles: ['a'], active: 'a', recent: null }]],
+  ['HostInfo', []],
   ['ListDistros', []],
   ['WSLHome', ['Ubuntu']],
   ['WSLPath', ['Ubuntu', '/home/u']],
@@ -120,8 +121,8 @@ const catalogue: [string, unknown[]][] = [
   ['SystemInfo', []],
 ];
 
-test('the catalogue has 81 operations and the bridge exports a wrapper for each, and no others', () => {
-  assert.equal(catalogue.length, 81);
+test('the catalogue has 82 operations and the bridge exports a wrapper for each, and no others', () => {
+  assert.equal(catalogue.length, 82);
   const wrappers = Object.keys(bridge).filter((name) => /^[A-Z]/.test(name));
   assert.deepEqual(wrappers.sort(), catalogue.map(([name]) => name).sort());
 });

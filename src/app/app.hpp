@@ -6,26 +6,38 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/shell_context.hpp"
 #include "base/context.hpp"
 #include "base/env_record.hpp"
+#include "base/json.hpp"
 #include "config/store.hpp"
 #include "db/manager.hpp"
 #include "db/store.hpp"
+#include "fsops/fsops.hpp"
+#include "git/ops.hpp"
 #include "imports/decls.hpp"
 #include "lsp/info.hpp"
 #include "lsp/manager.hpp"
 #include "runner/runner.hpp"
-#include "sysinfo/sysinfo.hpp"
-#include "term/manager.hpp"
-#include "fsops/fsops.hpp"
-#include "git/ops.hpp"
 #include "search/replace.hpp"
 #include "search/run.hpp"
+#include "sysinfo/sysinfo.hpp"
+#include "term/manager.hpp"
 
 namespace tv::app {
+
+// What the page needs to know about the machine to name the host and offer only what can run.
+struct HostFacts {
+  std::string os;    // "windows" or "linux"
+  bool wsl = false;  // wsl.exe can be started
+
+  static constexpr auto jsonFields() {
+    return std::tuple{json::field("os", &HostFacts::os), json::field("wsl", &HostFacts::wsl)};
+  }
+};
 
 class App {
  public:
@@ -64,6 +76,7 @@ class App {
   config::Store* configStore() const { return store_.get(); }
 
   // ---- environments: WSL distributions and paths ----
+  HostFacts HostInfo() const;
   Result<std::vector<std::string>> ListDistros();
   Result<std::string> WSLHome(const std::string& distro);
   std::string WSLPath(const std::string& distro, const std::string& linuxPath) const;

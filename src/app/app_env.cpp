@@ -4,6 +4,8 @@
 #include "app/app.hpp"
 #include "env/exec.hpp"
 #include "env/wslpath.hpp"
+#include "platform/host.hpp"
+#include "platform/process.hpp"
 
 namespace tv::app {
 namespace {
@@ -13,6 +15,11 @@ constexpr auto kListDistrosLimit = std::chrono::seconds(10);
 constexpr auto kWSLHomeLimit = std::chrono::seconds(15);
 
 }  // namespace
+
+HostFacts App::HostInfo() const {
+  return {.os = platform::kHostOs == platform::HostOs::windows ? "windows" : "linux",
+          .wsl = platform::findProgram("wsl.exe").has_value()};
+}
 
 Result<std::vector<std::string>> App::ListDistros() {
   return env::ListDistros(root_.withTimeout(kListDistrosLimit));

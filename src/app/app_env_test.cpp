@@ -23,6 +23,7 @@ TEST(AppEnv, Operations) {
     const char* args;
     const char* result;
   } cases[] = {
+      {"HostInfo", "[]", R"({"os":"linux","wsl":true})"},
       {"ListDistros", "[]", R"(["Ubuntu","Debian"])"},
       {"WSLHome", R"(["Ubuntu"])", R"("\\\\wsl.localhost\\Ubuntu\\home\\ana")"},
       {"WSLPath", R"(["Ubuntu", "/mnt/c/x"])", R"("C:\\x")"},
@@ -36,6 +37,18 @@ TEST(AppEnv, Operations) {
     ASSERT_TRUE(r) << k.op << ": " << r.error();
     EXPECT_EQ(bj::serialize(*r), k.result) << k.op;
   }
+}
+
+// Without wsl.exe on PATH the page offers nothing that needs it.
+TEST(AppEnv, HostWithoutWsl) {
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  App app;
+  const HostFacts facts = app.HostInfo();
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(facts.os, "linux");
+  EXPECT_FALSE(facts.wsl);
 }
 
 }  // namespace

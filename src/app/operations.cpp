@@ -16,6 +16,7 @@ Catalogue makeCatalogue(App& app) {
   c.add("GetState", app, &App::GetState);
   c.add("SaveState", app, &App::SaveState);
   // Environments
+  c.add("HostInfo", app, &App::HostInfo);
   c.add("ListDistros", app, &App::ListDistros);
   c.add("WSLHome", app, &App::WSLHome);
   c.add("WSLPath", app, &App::WSLPath);
