@@ -6,9 +6,10 @@ import { after, before, describe, test } from 'node:test';
 
 import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
-// The commands of the areas built so far, in the order of the action list.
+// The commands of the areas built so far, in the order of the action list, on a Linux host
+// without wsl.exe.
 const TITLES = [
-  'Abrir carpeta de Windows…', 'Abrir carpeta de WSL…', 'Cerrar carpeta', 'Abrir archivo…', 'Nuevo archivo…',
+  'Abrir carpeta…', 'Cerrar carpeta', 'Abrir archivo…', 'Nuevo archivo…',
   'Nueva carpeta…', 'Guardar', 'Guardar todo', 'Guardar como…', 'Cerrar pestaña', 'Cerrar todas las pestañas',
   'Cerrar las demás pestañas', 'Pestaña siguiente', 'Pestaña anterior', 'Ir a archivo…', 'Buscar acción…',
   'Buscar en todo', 'Archivos recientes…', 'Ir a símbolo del archivo…', 'Ir a línea…', 'Buscar en archivo',
@@ -17,7 +18,7 @@ const TITLES = [
   'Alternar fin de línea LF/CRLF', 'Mostrar proyecto', 'Mostrar snippets', 'Mostrar/ocultar barra lateral',
   'Alternar ajuste de línea', 'Aumentar fuente', 'Reducir fuente', 'Restablecer fuente', 'Refrescar árbol',
   'Contraer árbol', 'Seleccionar archivo en el árbol', 'Abrir terminal externa',
-  'Seleccionar entorno (Windows / WSL)…', 'Detectar herramientas (go, java, php, node, bash)',
+  'Seleccionar entorno…', 'Detectar herramientas (go, java, php, node, bash)',
   'Abrir configuración (settings.json)', 'Ver configuración por defecto', 'Cambiar tema…',
   'Editar snippets de usuario (snippets.json)', 'Atajos de teclado', 'Acerca de talvoro', 'Ir a declaración',
   'Ir a implementación', 'Buscar usos', 'Documentación rápida', 'Siguiente problema',
@@ -53,6 +54,8 @@ describe('commands and keys', { timeout: 180000 }, () => {
     await writeFile(join(project, 'main.go'), `package main\n${lines.join('\n')}\n`);
     await writeFile(join(project, 'pkg', 'util', 'strings.go'), 'package util\n');
     await writeFile(join(project, 'notes.txt'), 'uno\n');
+    // A one-pixel PNG.
+    await writeFile(join(project, 'logo.png'), Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64'));
     const state = {
       folders: [project], activeFolder: project, folder: project, env: { kind: 'windows', distro: '' },
       openFiles: [join(project, 'notes.txt'), join(project, 'main.go')], active: join(project, 'main.go'), recent: [project],
@@ -69,7 +72,7 @@ describe('commands and keys', { timeout: 180000 }, () => {
     assert.equal((await overlay()).value, '>');
     assert.deepEqual(await itemLabels(), TITLES);
     const keys = await page.$$eval('#qp-list .qp-item', (els) => els.map((e) => e.querySelector('.qp-key')?.textContent ?? ''));
-    assert.equal(keys[TITLES.indexOf('Abrir carpeta de Windows…')], 'Ctrl+K Ctrl+O');
+    assert.equal(keys[TITLES.indexOf('Abrir carpeta…')], 'Ctrl+K Ctrl+O');
     assert.equal(keys[TITLES.indexOf('Ir a archivo…')], 'Ctrl+Shift+N');
     await page.fill('#qp-input', '>tema');
     await page.waitForFunction(() => document.querySelector('#qp-list .qp-item .qp-label')?.textContent === 'Cambiar tema…');
@@ -178,6 +181,44 @@ describe('commands and keys', { timeout: 180000 }, () => {
     await page.keyboard.press('Control+Shift+R');
     await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => window.stillHere), true);
+  });
+
+  test('the recent files leave out the active document; after ">" typing goes on after it', async () => {
+    await page.click('#tabs .tab:has-text("notes.txt")');
+    await page.click('#tabs .tab:has-text("main.go")');
+    await focusEditor();
+    await page.keyboard.press('Control+E');
+    await overlay();
+    await page.waitForSelector('#qp-list .qp-item');
+    assert.deepEqual(await itemLabels(), ['notes.txt', 'settings.json']);
+    await closeOverlay();
+    await focusEditor();
+    await page.keyboard.press('Control+P');
+    await overlay();
+    await page.waitForSelector('#qp-list .qp-item');
+    assert.deepEqual(await itemLabels(), ['notes.txt', 'settings.json']);
+    await closeOverlay();
+
+    for (const chord of ['Control+Shift+P', 'Control+Shift+A']) {
+      await focusEditor();
+      await page.keyboard.press(chord);
+      await overlay();
+      await page.keyboard.type('tema');
+      assert.equal(await page.inputValue('#qp-input'), '>tema', chord);
+      await page.waitForFunction(() => document.querySelector('#qp-list .qp-item .qp-label')?.textContent === 'Cambiar tema…');
+      await closeOverlay();
+    }
+  });
+
+  test('an image opens in a tab of its own', async () => {
+    await focusEditor();
+    await page.keyboard.press('Control+P');
+    await overlay();
+    await page.keyboard.type('logo');
+    await page.waitForFunction(() => document.querySelector('#qp-list .qp-item .qp-label')?.textContent === 'logo.png');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('#tabs .tab.active .tab-name')?.textContent === 'logo.png');
+    await page.click('#tabs .tab:has-text("main.go")');
   });
 
   test('quick open finds a file, a line, a symbol and a text search', async () => {

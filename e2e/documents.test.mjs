@@ -17,6 +17,7 @@ describe('documents', { timeout: 120000 }, () => {
     project = await tempDir('project');
     await writeFile(join(project, 'crlf.txt'), '\ufeffuno\r\ndos\r\n');
     await writeFile(join(project, 'plain.go'), 'package main\n');
+    await writeFile(join(project, 'tabs.sh'), '#!/bin/sh\nif true; then\n\tcat <<-EOF\n\t\thola\n\tEOF\nfi\n');
     const state = {
       folders: [project], activeFolder: project, folder: project,
       env: { kind: 'windows', distro: '' },
@@ -24,7 +25,7 @@ describe('documents', { timeout: 120000 }, () => {
       active: join(project, 'crlf.txt'), recent: [project],
     };
     const settings = { editor: { autoSave: true } };
-    app = await startServe([], { 'state.json': JSON.stringify(state), 'settings.json': JSON.stringify(settings) });
+    app = await startServe([], { 'state.json': JSON.stringify(state), 'settings.json': JSON.stringify(settings, null, 2) });
     browser = await launchBrowser();
     page = await openPage(browser, app);
   });
@@ -47,5 +48,36 @@ describe('documents', { timeout: 120000 }, () => {
     await page.waitForFunction(() => !document.querySelector('#tabs .tab.active')?.classList.contains('dirty'), null, { timeout: 10000 });
     const bytes = await readFile(join(project, 'crlf.txt'));
     assert.equal(bytes.toString('utf8'), '\ufeffuno\r\ndos\r\ntres');
+  });
+
+  test('a file keeps its own indentation: Tab in a tab-indented script inserts a tab', async () => {
+    await page.keyboard.press('Control+P');
+    await page.waitForSelector('#overlay:not([hidden])');
+    await page.keyboard.type('tabs.sh');
+    await page.waitForFunction(() => document.querySelector('#qp-list .qp-item .qp-label')?.textContent === 'tabs.sh');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('#tabs .tab.active .tab-name')?.textContent === 'tabs.sh');
+    assert.match(await page.textContent('#sb-indent'), /^Tab: /);
+    await page.click('#editor .view-lines');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('exit 0');
+    await page.keyboard.press('Control+S');
+    await page.waitForFunction(() => !document.querySelector('#tabs .tab.active')?.classList.contains('dirty'));
+    assert.match(await readFile(join(project, 'tabs.sh'), 'utf8'), /\nfi\n\texit 0$/);
+  });
+
+  test('the first save of a two-space settings.json keeps its two spaces', async () => {
+    await page.keyboard.press('Control+Alt+S');
+    await page.waitForFunction(() => document.querySelector('#tabs .tab.active .tab-name')?.textContent === 'settings.json');
+    assert.equal(await page.textContent('#sb-indent'), 'Espacios: 2');
+    await page.click('#editor .view-lines');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Control+S');
+    await page.waitForFunction(() => !document.querySelector('#tabs .tab.active')?.classList.contains('dirty'));
+    const text = await readFile(join(app.configDir, 'settings.json'), 'utf8');
+    assert.match(text, /^  "editor": \{$/m);
+    assert.match(text, /^    "autoSave": true$/m);
   });
 });

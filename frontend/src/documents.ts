@@ -5,6 +5,8 @@
 import { Format, ModTime, ReadFile, SaveAsDialog, SetDirty, WriteFile } from './bridge';
 import { editor } from './editor';
 import { host } from './hosts';
+import { imageModelUri } from './imageuri';
+import { detectIndentation, type Indentation } from './indent';
 import { detectLanguage, languageLabel } from './languages';
 import { askChoice } from './modal';
 import { monaco } from './monaco';
@@ -27,13 +29,24 @@ export interface Document {
   virtual: boolean;
   image?: boolean;
   mdMode?: string;
+  /** The file's own indentation, found when it was opened or chosen since; it outranks the settings. */
+  indent?: Indentation | null;
 }
 
 export const documents: Document[] = [];
 let active: Document | null = null;
-export const recentFiles: string[] = [];
+// File documents by last activation, most recent first; the active one leads while it is active.
+const recentPaths: string[] = [];
 
 const IMAGE_EXTENSIONS = ['.png', '.jpg', '.jpeg', '.gif', '.webp', '.svg', '.bmp', '.ico', '.avif'];
+
+const RECENT_FILES_LIMIT = 30;
+
+/** The files last activated, most recent first, without the active document: the places to go. */
+export function recentFiles(): string[] {
+  const current = active && !active.virtual ? active.path : null;
+  return recentPaths.filter((p) => current === null || !samePath(p, current)).slice(0, RECENT_FILES_LIMIT);
+}
 
 export function activeDocument(): Document | null {
   return active;
@@ -70,9 +83,10 @@ export function applyModelOptions(doc: Document): void {
   const s = workbench.settings;
   if (!s || doc.model.isDisposed()) return;
   const lang = s.languages?.[doc.model.getLanguageId()];
+  const own = doc.indent;
   doc.model.updateOptions({
-    tabSize: lang?.tabSize ? lang.tabSize : s.editor.tabSize,
-    insertSpaces: lang?.insertSpaces ?? s.editor.insertSpaces,
+    tabSize: own?.tabSize ?? (lang?.tabSize ? lang.tabSize : s.editor.tabSize),
+    insertSpaces: own ? own.insertSpaces : (lang?.insertSpaces ?? s.editor.insertSpaces),
     trimAutoWhitespace: true,
   });
 }
@@ -122,9 +136,8 @@ export interface Position {
 export async function openDocument(path: string, position?: Position): Promise<Document | null> {
   let doc = findDocument(path);
   if (!doc && IMAGE_EXTENSIONS.some((e) => path.toLowerCase().endsWith(e))) {
-    const uri = monaco.Uri.parse(`talvoro-image:/${encodeURIComponent(path)}`);
     doc = {
-      path, title: baseName(path), model: newModel('', 'plaintext', uri), savedVersion: 0, bom: false,
+      path, title: baseName(path), model: newModel('', 'plaintext', imageModelUri(path)), savedVersion: 0, bom: false,
       modTime: 0, viewState: null, conflict: false, virtual: true, image: true,
     };
     doc.savedVersion = doc.model.getAlternativeVersionId();
@@ -144,7 +157,7 @@ export async function openDocument(path: string, position?: Position): Promise<D
       model.setEOL(file.eol === '\r\n' ? monaco.editor.EndOfLineSequence.CRLF : monaco.editor.EndOfLineSequence.LF);
       doc = {
         path, model, savedVersion: model.getAlternativeVersionId(), bom: file.bom, modTime: file.modTime,
-        viewState: null, conflict: false, virtual: false,
+        viewState: null, conflict: false, virtual: false, indent: detectIndentation(file.content),
       };
       applyModelOptions(doc);
       insertAfterActive(doc);
@@ -190,10 +203,10 @@ export function activateDocument(doc: Document): void {
   if (doc.viewState) editor.restoreViewState(doc.viewState);
   showWelcome(false);
   if (!doc.virtual) {
-    const at = recentFiles.findIndex((p) => samePath(p, doc.path));
-    if (at >= 0) recentFiles.splice(at, 1);
-    recentFiles.unshift(doc.path);
-    recentFiles.length = Math.min(recentFiles.length, 30);
+    const at = recentPaths.findIndex((p) => samePath(p, doc.path));
+    if (at >= 0) recentPaths.splice(at, 1);
+    recentPaths.unshift(doc.path);
+    recentPaths.length = Math.min(recentPaths.length, RECENT_FILES_LIMIT + 1);
   }
   renderTabs();
   renderBreadcrumbs();

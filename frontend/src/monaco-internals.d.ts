@@ -6,3 +6,8 @@ declare module 'monaco-editor/esm/vs/base/common/codiconsUtil.js' {
   /** Icon name → code point in the icon font. */
   export function getCodiconFontCharacters(): Record<string, number>;
 }
+
+declare module 'monaco-editor/esm/vs/base/common/uri.js' {
+  /** The same class the public API calls Uri; imported directly where monaco as a whole cannot load (node). */
+  export { Uri as URI } from 'monaco-editor';
+}

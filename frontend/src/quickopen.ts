@@ -6,6 +6,7 @@ import { allCommands, runCommand } from './commands';
 import { openDocument, recentFiles } from './documents';
 import { editor, runEditorAction } from './editor';
 import { fileIcon } from './fileicon';
+import { rankFiles } from './filerank';
 import { fuzzyMatch } from './fuzzy';
 import { monaco } from './monaco';
 import { baseName, dirName, relativePath } from './paths';
@@ -42,16 +43,9 @@ export function parseLineTarget(rest: string): { line: number; col?: number } | 
   return { line, col: Number.isFinite(col) ? col : undefined };
 }
 
-/** Files whose path below the folder matches, best 60 first; label the name, detail the folder. */
+/** Files whose path below the folder matches, best first; label the name, detail the folder. */
 export function fileItems(pattern: string, root: string, files: readonly string[], open: (path: string) => void): OpenItem[] {
-  const hits: { path: string; rel: string; score: number; positions: number[] }[] = [];
-  for (const path of files) {
-    const rel = relativePath(root, path).replace(/\\/g, '/');
-    const m = fuzzyMatch(pattern, rel);
-    if (m) hits.push({ path, rel, score: m.score, positions: m.positions });
-  }
-  hits.sort((a, b) => b.score - a.score);
-  return hits.slice(0, 60).map((h) => {
+  return rankFiles(pattern, root, files).map((h) => {
     const cut = h.rel.lastIndexOf('/');
     const label = h.rel.slice(cut + 1);
     return {
@@ -100,8 +94,9 @@ async function source(text: string): Promise<OpenItem[]> {
   }
   const pattern = text.trim();
   if (!pattern) {
-    if (!recentFiles.length) return commandItems('').slice(0, 15).map((i) => ({ ...i, section: 'Acciones' }));
-    return recentFiles.slice(0, 15).map((path) => ({
+    const recent = recentFiles();
+    if (!recent.length) return commandItems('').slice(0, 15).map((i) => ({ ...i, section: 'Acciones' }));
+    return recent.slice(0, 15).map((path) => ({
       label: baseName(path),
       detail: relativePath(workbench.folder, path),
       iconEl: fileIcon(baseName(path)),
@@ -127,7 +122,7 @@ export async function pickRecentFile(): Promise<void> {
   const choice = await quickPick<OpenItem>({
     placeholder: 'Archivos recientes',
     source: (text) =>
-      recentFiles.flatMap((path) => {
+      recentFiles().flatMap((path) => {
         const m = fuzzyMatch(text, baseName(path));
         if (!m) return [];
         return [{

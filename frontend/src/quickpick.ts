@@ -137,7 +137,9 @@ export function quickPick<T extends PickItem>(options: PickOptions<T>): Promise<
     overlay.addEventListener('mousedown', onBackdrop);
     overlay.hidden = false;
     input.focus();
-    input.select();
+    // A prefix such as ">" is a mode, not text to replace: typing goes on after it.
+    const end = input.value.length;
+    input.setSelectionRange(end, end);
     void ask();
   });
 }

@@ -1,9 +1,11 @@
 // The editor's half of the status bar, with its pickers and toggles.
 
 import { activeDocument, applyModelOptions } from './documents';
+import type { Document } from './documents';
 import { editor, runEditorAction } from './editor';
 import { fuzzyMatch } from './fuzzy';
 import { host } from './hosts';
+import type { Indentation } from './indent';
 import { languageLabel, mainLanguages } from './languages';
 import { monaco } from './monaco';
 import { statusMessage } from './notify';
@@ -57,14 +59,20 @@ export async function pickLanguage(): Promise<void> {
   publish('active', doc);
 }
 
+/** The user's choice becomes the document's own indentation, which later settings loads keep. */
+function setIndentation(doc: Document, indent: Required<Indentation>): void {
+  doc.indent = indent;
+  doc.model.updateOptions(indent);
+}
+
 export async function pickIndentation(): Promise<void> {
   const doc = activeDocument();
   if (!doc) return;
   type Entry = PickItem & { run: () => void };
   const entries: Entry[] = [];
   for (const width of [2, 4, 8]) {
-    entries.push({ label: `Espacios: ${width}`, run: () => doc.model.updateOptions({ insertSpaces: true, tabSize: width }) });
-    entries.push({ label: `Tabuladores (ancho ${width})`, run: () => doc.model.updateOptions({ insertSpaces: false, tabSize: width }) });
+    entries.push({ label: `Espacios: ${width}`, run: () => setIndentation(doc, { insertSpaces: true, tabSize: width }) });
+    entries.push({ label: `Tabuladores (ancho ${width})`, run: () => setIndentation(doc, { insertSpaces: false, tabSize: width }) });
   }
   entries.push({ label: 'Convertir indentación a espacios', run: () => runEditorAction('editor.action.indentationToSpaces') });
   entries.push({ label: 'Convertir indentación a tabuladores', run: () => runEditorAction('editor.action.indentationToTabs') });
