@@ -261,6 +261,14 @@ describe('commands and keys', { timeout: 180000 }, () => {
     for (const label of ['Formatear código', 'Rodear con…', 'Insertar snippet…']) assert.ok(labels.includes(label), label);
     // Commands of views not built yet get no entry that would do nothing.
     assert.ok(!labels.includes('Ejecutar archivo'));
+    // The editor library's own entries speak Spanish too.
+    for (const label of ['Cortar', 'Copiar', 'Paleta de comandos']) assert.ok(labels.includes(label), `${label} in ${labels.join('|')}`);
+    await page.keyboard.press('Escape');
+
+    await page.click('#editor .view-lines');
+    await page.keyboard.press('Control+F');
+    await page.waitForSelector('.find-widget.visible');
+    assert.equal(await page.getAttribute('.find-widget textarea', 'placeholder'), 'Buscar');
     await page.keyboard.press('Escape');
   });
 

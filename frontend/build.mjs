@@ -8,7 +8,8 @@
 //                                back end keeps its own copy)
 
 import * as esbuild from 'esbuild';
-import { copyFile, mkdir, rm } from 'node:fs/promises';
+import { copyFile, mkdir, readFile, rm } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -41,6 +42,65 @@ const common = {
   outdir: assets,
 };
 
+// The editor library's own texts (find widget, go to line, context menu, command list) in
+// Spanish. The library ships its translations only for its AMD build, as one array indexed by
+// the number that build gives each message; that build also keeps each message's English text
+// beside its number. The ESM build we bundle asks for messages by key and English text, so the
+// English text is the link: a plugin puts an English-to-Spanish table into the library's
+// message module and makes its lookup use it.
+
+const require = createRequire(import.meta.url);
+const library = dirname(require.resolve('monaco-editor/package.json'));
+
+// A JavaScript string literal as the AMD build writes them (single or double quotes, escapes).
+const LITERAL = String.raw`"(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*'`;
+const CALL = new RegExp(String.raw`\blocalize2?\((\d+),\s*(${LITERAL})`, 'g');
+
+function unquote(literal) {
+  if (literal[0] === '"') return JSON.parse(literal);
+  return JSON.parse(`"${literal.slice(1, -1).replace(/\\'/g, "'").replace(/"/g, '\\"')}"`);
+}
+
+async function spanishTable() {
+  const bundle = await readFile(join(library, 'dev/vs/editor/editor.main.js'), 'utf8');
+  const messages = await readFile(join(library, 'dev/vs/nls.messages.es.js'), 'utf8');
+  const start = messages.indexOf('[', messages.indexOf('_VSCODE_NLS_MESSAGES='));
+  const end = messages.indexOf('];', start) + 1;
+  const spanish = JSON.parse(messages.slice(start, end));
+  const table = {};
+  for (const [, index, literal] of bundle.matchAll(CALL)) {
+    const english = unquote(literal);
+    const text = spanish[Number(index)];
+    // The first translation of a text shared by several messages serves them all.
+    if (typeof text === 'string' && text !== english && !(english in table)) table[english] = text;
+  }
+  if (Object.keys(table).length < 1000) throw new Error('build: the editor library\'s messages were not found');
+  return table;
+}
+
+// The two places of the message module where a message asked for by key is returned as given.
+const PATCHES = [
+  ['return _format(message, args);', 'return _format(SPANISH.get(message) ?? message, args);'],
+  ['message = originalMessage;', 'message = SPANISH.get(originalMessage) ?? originalMessage;'],
+];
+
+function spanishEditorMessages() {
+  return {
+    name: 'spanish-editor-messages',
+    setup(build) {
+      build.onLoad({ filter: /monaco-editor[\\/]esm[\\/]vs[\\/]nls\.js$/ }, async (args) => {
+        let source = await readFile(args.path, 'utf8');
+        for (const [from, to] of PATCHES) {
+          if (!source.includes(from)) throw new Error(`build: "${from}" is no longer in ${args.path}`);
+          source = source.replace(from, to);
+        }
+        const table = JSON.stringify(await spanishTable());
+        return { contents: `const SPANISH = new Map(Object.entries(${table}));\n${source}`, loader: 'js' };
+      });
+    },
+  };
+}
+
 const started = Date.now();
 await rm(dist, { recursive: true, force: true });
 await mkdir(assets, { recursive: true });
@@ -54,6 +114,7 @@ await Promise.all([
     loader: { '.ttf': 'file', '.woff': 'file', '.woff2': 'file', '.svg': 'file', '.png': 'file' },
     assetNames: '[name]-[hash]',
     publicPath: '/assets',
+    plugins: [spanishEditorMessages()],
   }),
   esbuild.build({
     ...common,

@@ -156,12 +156,12 @@ class GtkDesktopWindow final : public DesktopWindow {
       const auto action = kind == FileChoice::folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                           : save                     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                                      : GTK_FILE_CHOOSER_ACTION_OPEN;
-      const char* title = kind == FileChoice::folder ? "Open folder"
-                          : save                     ? "Save as"
-                                                     : "Open file";
+      const char* title = kind == FileChoice::folder ? "Abrir carpeta"
+                          : save                     ? "Guardar como"
+                                                     : "Abrir archivo";
       GtkWidget* dialog =
-          gtk_file_chooser_dialog_new(title, window_, action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                      save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+          gtk_file_chooser_dialog_new(title, window_, action, "_Cancelar", GTK_RESPONSE_CANCEL,
+                                      save ? "_Guardar" : "_Abrir", GTK_RESPONSE_ACCEPT, nullptr);
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
       gtk_file_chooser_set_show_hidden(chooser, FALSE);
       gtk_file_chooser_set_local_only(chooser, TRUE);
