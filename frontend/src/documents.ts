@@ -4,6 +4,7 @@
 
 import { Format, ModTime, ReadFile, SaveAsDialog, SetDirty, WriteFile } from './bridge';
 import { editor } from './editor';
+import { nativeOrOwn, pickSaveTarget } from './folderpicker';
 import { host } from './hosts';
 import { imageModelUri } from './imageuri';
 import { detectIndentation, type Indentation } from './indent';
@@ -334,7 +335,8 @@ export async function saveDocumentAs(): Promise<void> {
   const doc = active;
   if (!doc || doc.virtual) return;
   try {
-    const target = await SaveAsDialog(dirName(doc.path), baseName(doc.path));
+    const folder = dirName(doc.path);
+    const target = await nativeOrOwn(() => SaveAsDialog(folder, baseName(doc.path)), () => pickSaveTarget(folder, baseName(doc.path)));
     if (!target) return;
     await WriteFile(target, doc.model.getValue(), doc.model.getEOL(), doc.bom);
     await openDocument(target);

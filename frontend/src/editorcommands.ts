@@ -2,6 +2,7 @@
 // menu entries.
 
 import { OpenFileDialog, OpenTerminal } from './bridge';
+import { nativeOrOwn, pickFile } from './folderpicker';
 import { getCommand, registerCommand, runCommand } from './commands';
 import {
   activeDocument, closeDocument, closeDocuments, cycleDocument, formatDocument, openDocument, saveAllDocuments,
@@ -21,7 +22,7 @@ const action = (id: string) => () => runEditorAction(id);
 
 export function registerEditorCommands(): void {
   registerCommand('file.open', 'Abrir archivo…', async () => {
-    const path = await OpenFileDialog(workbench.folder);
+    const path = await nativeOrOwn(() => OpenFileDialog(workbench.folder), () => pickFile(workbench.folder));
     if (path) await openDocument(path);
   }, ['Ctrl+O']);
   registerCommand('file.save', 'Guardar', () => saveDocument(), ['Ctrl+S']);

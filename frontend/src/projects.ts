@@ -19,7 +19,7 @@ import { showView, saveStateSoon } from './shell';
 import { refreshToolLabel } from './tools';
 import type { Env } from './types';
 import { publish, subscribe, workbench } from './workbench';
-import { pickFolder } from './folderpicker';
+import { nativeOrOwn, pickFolder } from './folderpicker';
 import { wslFolderPicker } from './wslpicker';
 
 const samePath = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
@@ -151,13 +151,7 @@ export async function pickProject(): Promise<void> {
 
 /** The native folder dialog; in a browser, which has none, the page's own folder picker. */
 export async function openFolder(): Promise<void> {
-  let path: string | undefined;
-  try {
-    path = await OpenFolderDialog(workbench.folder);
-  } catch (err) {
-    if (!/no (native dialog|window)/i.test(errorText(err))) throw err;
-    path = await pickFolder(workbench.folder);
-  }
+  const path = await nativeOrOwn(() => OpenFolderDialog(workbench.folder), () => pickFolder(workbench.folder));
   if (path) await openProject(path);
 }
 

@@ -12,7 +12,7 @@ import {
   windowToggleMaximise,
 } from './bridge';
 import { activeDocument, documents, isDirty, saveAllDocuments } from './documents';
-import { codicon } from './dom';
+import { codicon, el } from './dom';
 import { editor, runEditorAction } from './editor';
 import { host } from './hosts';
 import { askChoice } from './modal';
@@ -39,7 +39,7 @@ export function setupShell(): void {
   host('sb-eol').addEventListener('click', toggleLineEnding);
   host('sb-pos').addEventListener('click', () => runEditorAction('editor.action.gotoLine'));
   onEvent('app:close-requested', () => void requestQuit());
-  window.addEventListener('beforeunload', () => saveStateNow());
+  window.addEventListener('beforeunload', guardUnload);
   subscribe('active', () => saveStateSoon());
   subscribe('tabs', () => saveStateSoon());
   subscribe('show-view', (name: string) => showView(name));
@@ -152,7 +152,34 @@ async function quitOnce(): Promise<void> {
     }
   }
   saveStateNow();
-  await Quit().catch((err) => console.warn('Quit:', errorText(err)));
+  try {
+    await Quit();
+  } catch (err) {
+    console.warn('Quit:', errorText(err));
+    return;
+  }
+  showClosed();
+}
+
+let closed = false;
+
+/** What is left of the page once the program has ended: a plain notice instead of dead views. */
+function showClosed(): void {
+  closed = true;
+  const screen = el('div', { id: 'closed-screen' }, el('h1', null, 'talvoro se ha cerrado'), el('p', null, 'Ya puedes cerrar esta ventana.'));
+  document.body.append(screen);
+  document.body.classList.add('closed');
+  document.title = 'talvoro';
+}
+
+// Leaving or reloading the page (a browser's Ctrl+W, its close button, F5 outside the
+// workbench's keys) would drop unsaved edits: the browser asks first while any file is modified.
+function guardUnload(e: BeforeUnloadEvent): void {
+  if (closed) return;
+  saveStateNow();
+  if (!documents.some((d) => !d.virtual && isDirty(d))) return;
+  e.preventDefault();
+  e.returnValue = '';
 }
 
 // ---- title bar -----------------------------------------------------------------------------

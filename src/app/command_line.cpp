@@ -12,6 +12,8 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--serve") {
       cl.serve = true;
+    } else if (a == "--browser") {
+      cl.browser = true;
     } else if (a == "--port" || a.starts_with("--port=")) {
       std::string value;
       if (a == "--port") {
@@ -33,6 +35,7 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
       return fail("only one folder can be given");
     }
   }
+  if (cl.serve && cl.browser) return fail("--serve and --browser exclude each other");
   return cl;
 }
 

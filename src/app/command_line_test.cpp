@@ -14,15 +14,23 @@ TEST(CommandLine, ParsesModesPortAndFolder) {
   auto eq = parseCommandLine({"--port=0"});
   ASSERT_TRUE(eq);
   EXPECT_FALSE(eq->serve);
+  EXPECT_FALSE(eq->browser);
   EXPECT_EQ(eq->port, 0);
+  auto browser = parseCommandLine({"--browser", "p"});
+  ASSERT_TRUE(browser);
+  EXPECT_TRUE(browser->browser);
+  EXPECT_FALSE(browser->serve);
 
   struct Case {
     std::vector<std::string> args;
     const char* error;
   } bad[] = {
-      {{"--port"}, "--port needs a number"},        {{"--port", "70000"}, "invalid port \"70000\""},
-      {{"--port", "12x"}, "invalid port \"12x\""},  {{"--nope"}, "unknown option \"--nope\""},
+      {{"--port"}, "--port needs a number"},
+      {{"--port", "70000"}, "invalid port \"70000\""},
+      {{"--port", "12x"}, "invalid port \"12x\""},
+      {{"--nope"}, "unknown option \"--nope\""},
       {{"a", "b"}, "only one folder can be given"},
+      {{"--serve", "--browser"}, "--serve and --browser exclude each other"},
   };
   for (const auto& c : bad) {
     auto r = parseCommandLine(c.args);

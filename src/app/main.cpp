@@ -43,11 +43,15 @@ int main(int argc, char** argv) {
   window.title = "talvoro " + app::processVersion();
 
 #ifdef TALVORO_HAVE_GTK
-  if (!cl->serve && shell::desktopAvailable()) {
+  if (!cl->serve && !cl->browser && shell::desktopAvailable()) {
     // Without its window module the program still serves the page to a browser.
     auto end = shell::runDesktop(application, catalogue, window);
     if (end != shell::DesktopEnd::unavailable) return end == shell::DesktopEnd::closed ? 0 : 1;
   }
 #endif
-  return shell::runBrowser(application, catalogue, window, cl->port);
+  // --serve only prints the address; otherwise the page gets an app window of its own.
+  const shell::BrowserOptions browser{.port = cl->port,
+                                      .appWindow = !cl->serve,
+                                      .profile = application.configStore()->Dir() / "app-window"};
+  return shell::runBrowser(application, catalogue, window, browser);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 
 #include "app/app.hpp"
 #include "app/catalogue.hpp"
@@ -7,9 +8,17 @@
 
 namespace tv::shell {
 
-// Serves the page to any browser on this machine and prints the one address that opens it.
-// Returns when the page calls Quit or the process is asked to terminate, after shutdown ran.
+struct BrowserOptions {
+  std::uint16_t port = 0;  // 0: any free port
+  // Show the page in an app window of an installed browser, and end when it closes; without
+  // one, or when not asked, print the address that opens the page.
+  bool appWindow = false;
+  std::filesystem::path profile;  // the app window's own browser profile folder
+};
+
+// Serves the page to any browser on this machine. Returns when the page calls Quit, the process
+// is asked to terminate or the app window it opened has closed, after shutdown ran.
 int runBrowser(app::App& app, const app::Catalogue& catalogue, const WindowOptions& window,
-               std::uint16_t port);
+               const BrowserOptions& options);
 
 }  // namespace tv::shell
