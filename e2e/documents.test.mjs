@@ -65,9 +65,17 @@ describe('documents', { timeout: 120000 }, () => {
     await page.keyboard.press('Control+S');
     await page.waitForFunction(() => !document.querySelector('#tabs .tab.active')?.classList.contains('dirty'));
     assert.match(await readFile(join(project, 'tabs.sh'), 'utf8'), /\nfi\n\texit 0$/);
+
+    // Converted to spaces, the file stays with spaces when the settings are loaded again (below).
+    await page.click('#sb-indent');
+    await page.waitForSelector('#overlay:not([hidden])');
+    await page.keyboard.type('Convertir indentación a espacios');
+    await page.waitForFunction(() => document.querySelector('#qp-list .qp-item .qp-label')?.textContent === 'Convertir indentación a espacios');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('#sb-indent')?.textContent.startsWith('Espacios: '));
   });
 
-  test('the first save of a two-space settings.json keeps its two spaces', async () => {
+  test('the first save of a two-space settings.json keeps its two spaces; the reload of the settings keeps each file\'s own indentation', async () => {
     await page.keyboard.press('Control+Alt+S');
     await page.waitForFunction(() => document.querySelector('#tabs .tab.active .tab-name')?.textContent === 'settings.json');
     assert.equal(await page.textContent('#sb-indent'), 'Espacios: 2');
@@ -79,5 +87,9 @@ describe('documents', { timeout: 120000 }, () => {
     const text = await readFile(join(app.configDir, 'settings.json'), 'utf8');
     assert.match(text, /^  "editor": \{$/m);
     assert.match(text, /^    "autoSave": true$/m);
+
+    await page.waitForFunction(() => document.querySelector('#sb-msg')?.textContent === 'Configuración aplicada');
+    await page.click('#tabs .tab:has-text("tabs.sh")');
+    assert.match(await page.textContent('#sb-indent'), /^Espacios: /);
   });
 });

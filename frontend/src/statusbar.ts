@@ -74,8 +74,14 @@ export async function pickIndentation(): Promise<void> {
     entries.push({ label: `Espacios: ${width}`, run: () => setIndentation(doc, { insertSpaces: true, tabSize: width }) });
     entries.push({ label: `Tabuladores (ancho ${width})`, run: () => setIndentation(doc, { insertSpaces: false, tabSize: width }) });
   }
-  entries.push({ label: 'Convertir indentación a espacios', run: () => runEditorAction('editor.action.indentationToSpaces') });
-  entries.push({ label: 'Convertir indentación a tabuladores', run: () => runEditorAction('editor.action.indentationToTabs') });
+  // The converters set the model's options themselves; the document keeps what they chose.
+  const convert = (action: string) => () => {
+    runEditorAction(action);
+    const { insertSpaces, tabSize } = doc.model.getOptions();
+    doc.indent = { insertSpaces, tabSize };
+  };
+  entries.push({ label: 'Convertir indentación a espacios', run: convert('editor.action.indentationToSpaces') });
+  entries.push({ label: 'Convertir indentación a tabuladores', run: convert('editor.action.indentationToTabs') });
   const choice = await quickPick<Entry>({
     placeholder: 'Indentación',
     source: (input) => entries.filter((e) => fuzzyMatch(input, e.label) !== null),
