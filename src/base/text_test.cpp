@@ -20,6 +20,10 @@ TEST(Text, ValidUtf8ReplacesOnlyMalformedBytes) {
            Case{"\xED\xA0\x80", fffd + fffd + fffd},              // surrogate
        }) {
     EXPECT_EQ(validUtf8(c.in), c.want) << c.in;
+    EXPECT_EQ(isValidUtf8(c.in), c.in == c.want) << c.in;
+    // The same text inside a long ASCII run, where whole words are checked at once.
+    const std::string padded = std::string(13, 'x') + c.in + std::string(9, 'y');
+    EXPECT_EQ(isValidUtf8(padded), c.in == c.want) << c.in;
   }
 }
 

@@ -2,17 +2,28 @@
 
 #include <boost/json.hpp>
 
+#include "base/text.hpp"
+
 namespace tv::bridge {
 
 namespace bj = boost::json;
 
 namespace {
 
+// Every frame leaves through here. File names, file text and program output are bytes, not
+// always UTF-8, and a text frame that is not UTF-8 makes the page's end close the connection;
+// each malformed byte becomes U+FFFD, one UTF-16 unit, as positions in search results count it.
+std::string frameText(const bj::object& o) {
+  std::string text = bj::serialize(o);
+  if (isValidUtf8(text)) return text;
+  return validUtf8(text);
+}
+
 std::string errorFrame(const bj::value& id, std::string_view text) {
   bj::object o;
   o.emplace("id", id);
   o.emplace("error", text);
-  return bj::serialize(o);
+  return frameText(o);
 }
 
 }  // namespace
@@ -40,14 +51,14 @@ std::string answerFrame(std::string_view request, const Dispatch& dispatch) {
   bj::object out;
   out.emplace("id", std::move(id));
   out.emplace("result", std::move(*r));
-  return bj::serialize(out);
+  return frameText(out);
 }
 
 std::string eventFrame(std::string_view event, bj::array args) {
   bj::object o;
   o.emplace("event", event);
   o.emplace("args", std::move(args));
-  return bj::serialize(o);
+  return frameText(o);
 }
 
 }  // namespace tv::bridge

@@ -1,5 +1,6 @@
 #pragma once
 // The JSON text frames of the bridge: one request in, one answer out, and event frames.
+// Every frame is valid UTF-8: bytes that are not become U+FFFD.
 #include <boost/json/array.hpp>
 
 #include <string>

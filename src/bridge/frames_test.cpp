@@ -39,5 +39,22 @@ TEST(Frames, EventFrame) {
   EXPECT_EQ(eventFrame("app:close-requested", {}), R"({"event":"app:close-requested","args":[]})");
 }
 
+// Names and text from disk or programs are bytes; the page's WebSocket drops the connection
+// on a text frame that is not UTF-8.
+TEST(Frames, MalformedUtf8BecomesReplacementCharacters) {
+  const auto latin1 = [](std::string_view, const bj::array&) -> CallResult {
+    return bj::value(bj::array{"caf\xE9", "ok \xC3\xA9"});
+  };
+  EXPECT_EQ(answerFrame(R"({"id":1,"op":"ListDir","args":[]})", latin1),
+            "{\"id\":1,\"result\":[\"caf\xEF\xBF\xBD\",\"ok \xC3\xA9\"]}");
+  const auto failing = [](std::string_view, const bj::array&) -> CallResult {
+    return std::unexpected(std::string("open /x/\xFF: denied"));
+  };
+  EXPECT_EQ(answerFrame(R"({"id":2,"op":"ReadFile","args":[]})", failing),
+            "{\"id\":2,\"error\":\"open /x/\xEF\xBF\xBD: denied\"}");
+  EXPECT_EQ(eventFrame("run:event", bj::array{"\xE2\x82 end"}),
+            "{\"event\":\"run:event\",\"args\":[\"\xEF\xBF\xBD\xEF\xBF\xBD end\"]}");
+}
+
 }  // namespace
 }  // namespace tv::bridge

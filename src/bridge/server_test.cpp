@@ -40,6 +40,7 @@ class ServerTest : public ::testing::Test {
     o.assets = [](std::string_view path) { return findAsset(kAssets, path); };
     o.dispatch = [this](std::string_view op, const bj::array& args) -> CallResult {
       if (op == "Echo") return bj::value(args);
+      if (op == "Latin1") return bj::value("caf\xE9");
       if (op == "Wait") {
         gate_.wait();
         return bj::value("waited");
@@ -191,6 +192,20 @@ TEST_F(ServerTest, BadFramesAreAnsweredAndTheConnectionStays) {
             R"({"id":2,"error":"unknown operation \"Nope\""})");
   EXPECT_EQ(bj::serialize(c.roundTrip(R"({"id":3,"op":"Echo","args":["still here"]})")),
             R"({"id":3,"result":["still here"]})");
+}
+
+// The client checks text frames as a browser does: one that is not UTF-8 ends the connection.
+TEST_F(ServerTest, BytesThatAreNotUtf8KeepTheConnection) {
+  Client c;
+  ASSERT_EQ(connect(c, cookie()), 101u);
+  for (int i = 0; i < 100 && server_->connectedPages() < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(c.roundTrip(R"({"id":1,"op":"Latin1","args":[]})").at("result").as_string(),
+            "caf\xEF\xBF\xBD");
+  server_->broadcast("run:event", bj::array{"\xFF\xFE"});
+  EXPECT_EQ(c.next().at("args").at(0).as_string(), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(bj::serialize(c.roundTrip(R"({"id":2,"op":"Echo","args":[]})")),
+            R"({"id":2,"result":[]})");
 }
 
 TEST_F(ServerTest, OversizedFrameEndsOnlyThatConnection) {
