@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/process.hpp"
+#include "platform/test_fifo.hpp"
 
 namespace tv::fsops {
 namespace {
@@ -82,6 +83,10 @@ TEST(ReadFile, SizeLimitFoldersAndMissingFiles) {
             "file too large to open (20 MB)");
   EXPECT_EQ(readFile(f.root.string()).error().text, f.root.string() + " is a directory");
   EXPECT_TRUE(readFile(f.at("missing")).error().is(Errc::not_found));
+  const platform::TestFifo fifo(f.at("pipe.txt"));
+  EXPECT_TRUE(platform::finishesPromptly(fifo, [&] {
+    EXPECT_EQ(readFile(fifo.path).error().text, fifo.path + " is not a regular file");
+  }));
 }
 
 TEST(WriteFile, ConversionsTable) {

@@ -1,12 +1,12 @@
 // Text files: reading with encoding checks, writing back in the same form.
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
+#include "base/text.hpp"
 #include "fsops/fsops.hpp"
+#include "platform/files.hpp"
 #include "platform/replace_file.hpp"
 
 namespace tv::fsops {
@@ -15,39 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = (c >= 0xC2 && c <= 0xDF)   ? 2
-                    : (c >= 0xE0 && c <= 0xEF) ? 3
-                    : (c >= 0xF0 && c <= 0xF4) ? 4
-                                               : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    auto c1 = static_cast<unsigned char>(s[i + 1]);
-    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
-        (c == 0xF4 && c1 > 0x8F))
-      return false;
-    i += n;
-  }
-  return true;
-}
-
 Error errnoError(const std::string& what, const std::string& path, int err) {
   Errc code = err == ENOENT                     ? Errc::not_found
               : (err == EACCES || err == EPERM) ? Errc::permission_denied
                                                 : Errc::other;
   return Error(what + " " + path + ": " + std::strerror(err), code);
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::int64_t toMillis(fs::file_time_type t) {
   auto sys = std::chrono::file_clock::to_sys(t);
@@ -69,7 +42,7 @@ Result<FileContent> decodeText(std::string bytes) {
     fc.bom = true;
     bytes.erase(0, kBom.size());
   }
-  if (bytes.find('\0') != std::string::npos || !validUtf8(bytes))
+  if (bytes.find('\0') != std::string::npos || !isValidUtf8(bytes))
     return fail("binary or non UTF-8 file", Errc::invalid_argument);
   auto lf = bytes.find('\n');
   fc.eol = (lf != std::string::npos && lf > 0 && bytes[lf - 1] == '\r') ? "\r\n" : "\n";
@@ -92,33 +65,19 @@ std::string encodeText(std::string_view content, std::string_view eol, bool bom)
 }
 
 Result<FileContent> readFile(const std::string& path) {
-  std::error_code ec;
-  auto st = fs::status(path, ec);
-  if (ec) return fail(errnoError("stat", path, ec.value()));
-  if (fs::is_directory(st)) return fail(path + " is a directory", Errc::invalid_argument);
-  auto size = fs::file_size(path, ec);
-  if (ec) return fail(errnoError("stat", path, ec.value()));
-  if (size > kMaxReadBytes)
-    return fail("file too large to open (" + std::to_string(size / (1024 * 1024)) + " MB)",
+  const auto file = TV_TRY(platform::RegularFile::open(path));
+  if (file.size() > kMaxReadBytes)
+    return fail("file too large to open (" + std::to_string(file.size() / (1024 * 1024)) + " MB)",
                 Errc::invalid_argument);
-  auto mtime = fs::last_write_time(path, ec);
-  if (ec) return fail(errnoError("stat", path, ec.value()));
-
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return fail(errnoError("open", path, errno));
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    std::size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, f.get());
-    if (n == 0) break;
-    got += n;
-  }
-  if (std::ferror(f.get())) return fail(errnoError("read", path, errno));
-  bytes.resize(got);  // a file that shrank since the stat
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(file.size()) + 1);
+  if (!TV_TRY(file.readUpTo(bytes, kMaxReadBytes)))
+    return fail("file too large to open (" + std::to_string(kMaxReadBytes / (1024 * 1024)) + " MB)",
+                Errc::invalid_argument);
 
   auto fc = TV_TRY(decodeText(std::move(bytes)));
   fc.path = path;
-  fc.modTime = toMillis(mtime);
+  fc.modTime = file.modTimeMs();
   return fc;
 }
 

@@ -1,10 +1,7 @@
 #include <re2/re2.h>
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "imports/decls.hpp"
+#include "platform/files.hpp"
 
 namespace tv::imports {
 namespace {
@@ -102,19 +99,10 @@ std::vector<Decl> FileDecls(std::string_view path, std::string_view text) {
 }
 
 std::vector<Decl> ReadFileDecls(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::is_regular_file(status)) return {};
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileSize) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  // Read at most one byte past the limit, so a file that grew meanwhile is still refused.
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > kMaxFileSize) return {};
-  text.resize(got);
+  // One buffer per scanning thread keeps its capacity from file to file.
+  thread_local std::string text;
+  auto fits = platform::readFileUpTo(path, text, kMaxFileSize);
+  if (!fits || !*fits) return {};
   return FileDecls(path, text);
 }
 

@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.hpp"
 
@@ -38,26 +41,56 @@ struct Fd {
 
 }  // namespace
 
-Result<std::string> readFile(const std::filesystem::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return fail(ioError("open", path, errno));
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(ioError("read", path, errno));
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
+Result<RegularFile> RegularFile::open(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO for reading waits for a writer, possibly for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(ioError("open", path, errno));
+  RegularFile file;
+  file.handle_ = fd;
+  file.path_ = path;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(ioError("stat", path, errno));
+  if (S_ISDIR(st.st_mode)) return fail(path + " is a directory", Errc::invalid_argument);
+  if (!S_ISREG(st.st_mode)) return fail(path + " is not a regular file", Errc::invalid_argument);
+  // Reads block as usual again. The file was opened with no other flag that F_SETFL changes.
+  if (::fcntl(fd, F_SETFL, 0) != 0) return fail(ioError("open", path, errno));
+  file.size_ = static_cast<std::uint64_t>(st.st_size);
+  file.modTimeMs_ =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return file;
 }
 
-Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t maxBytes) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return fail(ioError("open", path, errno));
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      path_(std::move(other.path_)),
+      size_(other.size_),
+      modTimeMs_(other.modTimeMs_) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = std::exchange(other.handle_, -1);
+  path_ = std::move(other.path_);
+  size_ = other.size_;
+  modTimeMs_ = other.modTimeMs_;
+  return *this;
+}
+
+RegularFile::~RegularFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Result<std::size_t> RegularFile::readAt(std::uint64_t offset, std::span<char> buffer) const {
+  for (;;) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), buffer.data(), buffer.size(),
+                              static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return fail(ioError("read", path_, errno));
+  }
+}
+
+Result<bool> RegularFile::readUpTo(std::string& out, std::size_t maxBytes) const {
+  const int fd = static_cast<int>(handle_);
   std::size_t got = 0;
   // All the room the buffer already has goes to the first read, so a file that fits takes
   // one read and the end-of-file read, whatever the size of the file before it.
@@ -71,16 +104,29 @@ Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t
       // The new bytes are left as they are: read() fills them before anything looks.
       out.resize_and_overwrite(grown, [](char*, std::size_t n) { return n; });
     }
-    const ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(ioError("read", path, errno));
+      return fail(ioError("read", path_, errno));
     }
     got += static_cast<std::size_t>(n);
   }
   out.resize(got);
   return got <= maxBytes;
+}
+
+Result<std::string> readFile(const std::filesystem::path& path) {
+  const RegularFile file = TV_TRY(RegularFile::open(path.string()));
+  std::string out;
+  out.reserve(file.size() + 1);
+  TV_TRY(file.readUpTo(out, std::numeric_limits<std::size_t>::max() - 1));
+  return out;
+}
+
+Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t maxBytes) {
+  const RegularFile file = TV_TRY(RegularFile::open(path));
+  return file.readUpTo(out, maxBytes);
 }
 
 Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) {

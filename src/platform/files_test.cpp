@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+
+#include "platform/test_fifo.hpp"
 
 namespace tv::platform {
 namespace {
@@ -66,6 +69,42 @@ TEST(Files, WriteReadAndFailures) {
   auto noFolder = writeFile(dir.path / "no" / "b.txt", "x");
   ASSERT_FALSE(noFolder);
   EXPECT_TRUE(noFolder.error().is(Errc::not_found));
+}
+
+TEST(Files, RegularFileRefusesPipesAndFoldersWithoutWaiting) {
+  TempDir dir;
+  const TestFifo fifo((dir.path / "pipe.png").string());
+  EXPECT_TRUE(finishesPromptly(fifo, [&] {
+    auto opened = RegularFile::open(fifo.path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().text, fifo.path + " is not a regular file");
+    EXPECT_TRUE(opened.error().is(Errc::invalid_argument));
+    std::string buffer;
+    EXPECT_FALSE(readFileUpTo(fifo.path, buffer, 100));
+    EXPECT_FALSE(readFile(fifo.path));
+  }));
+  auto folder = RegularFile::open(dir.path.string());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().text, dir.path.string() + " is a directory");
+  EXPECT_TRUE(RegularFile::open((dir.path / "none").string()).error().is(Errc::not_found));
+}
+
+TEST(Files, RegularFileReadsAtOffsets) {
+  TempDir dir;
+  const auto path = dir.path / "data.bin";
+  ASSERT_TRUE(writeFile(path, "0123456789"));
+  auto file = RegularFile::open(path.string());
+  ASSERT_TRUE(file) << file.error().text;
+  EXPECT_EQ(file->size(), 10u);
+  const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+  EXPECT_EQ(
+      file->modTimeMs(),
+      std::chrono::duration_cast<std::chrono::milliseconds>(written.time_since_epoch()).count());
+  std::array<char, 4> buf{};
+  EXPECT_EQ(file->readAt(3, buf).value_or(0), 4u);
+  EXPECT_EQ(std::string(buf.data(), 4), "3456");
+  EXPECT_EQ(file->readAt(8, buf).value_or(0), 2u);
+  EXPECT_EQ(file->readAt(10, buf).value_or(9), 0u);
 }
 
 }  // namespace

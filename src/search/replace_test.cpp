@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/test_fifo.hpp"
 #include "search/test_tree.hpp"
 
 namespace tv::search {
@@ -51,6 +52,19 @@ TEST(Replace, RewritesFilesKeepingBytesAndPermissions) {
   EXPECT_EQ(fs::status(crlf).permissions() & fs::perms::all, fs::perms(0750));
   EXPECT_EQ(t.read("bin.txt"), std::string("old\0", 4));
   EXPECT_EQ(fs::file_size(big), 5u * 1000 * 1000 + 3);
+}
+
+// A named pipe would block the read for good; it is skipped like any unusable file.
+TEST(Replace, SkipsAPipeWithoutWaiting) {
+  TestTree t;
+  const platform::TestFifo fifo(t.path() + "/pipe.txt");
+  auto file = t.put("a.txt", "old");
+  EXPECT_TRUE(platform::finishesPromptly(fifo, [&] {
+    auto o = replaceAll({fifo.path, file}, "new", {.pattern = "old"});
+    EXPECT_TRUE(o.status);
+    EXPECT_EQ(o.counts.files, 1);
+  }));
+  EXPECT_EQ(t.read("a.txt"), "new");
 }
 
 TEST(Replace, WriteFailureStopsWithThePath) {

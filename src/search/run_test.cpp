@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_fifo.hpp"
 #include "search/test_tree.hpp"
 
 namespace tv::search {
@@ -73,6 +74,16 @@ TEST(Run, SkipsLargeAndBinaryFilesButCountsThem) {
   auto r = mustRun(t, {.pattern = "needle"});
   EXPECT_EQ(r.scanned, 3);
   EXPECT_EQ(r.total, 1);
+}
+
+// The walk passes regular files only, but one may be swapped for a pipe before it is read.
+TEST(Run, APipeWhereAFileWasListedGivesNoMatchesWithoutWaiting) {
+  TestTree t;
+  const platform::TestFifo fifo(t.path() + "/swapped.txt");
+  auto re = compile({.pattern = "x"});
+  ASSERT_TRUE(re);
+  EXPECT_TRUE(platform::finishesPromptly(
+      fifo, [&] { EXPECT_TRUE(searchFile(fifo.path, **re, 10, nullptr).empty()); }));
 }
 
 TEST(Run, MissingRootEndedContextAndBadPattern) {
