@@ -16,6 +16,8 @@
 #include "bridge/assets.hpp"
 #include "bridge/call_pool.hpp"
 #include "bridge/frames.hpp"
+#include "bridge/static_file.hpp"
+#include "platform/files.hpp"
 
 namespace tv::bridge {
 
@@ -206,18 +208,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return sendText(req, 405, "method not allowed\n");
     if (path == "/bridge") return sendText(req, 400, "WebSocket upgrade required\n");
 
-    if (auto route = server_.opts.routes.find(path); route != server_.opts.routes.end()) {
-      HttpResponse r = route->second(query);
-      if (!r.filePath.empty()) return sendFile(req, r);
-      http::response<http::string_body> res;
-      setCommonHeaders(res, r.status, r.contentType, req.keep_alive());
-      for (const auto& [name, value] : r.headers)
-        res.set(name, value);
-      res.body() = std::move(r.body);
-      res.prepare_payload();
-      if (req.method() == http::verb::head) res.body().clear();
-      return write(std::move(res));
-    }
+    if (auto route = server_.opts.routes.find(path); route != server_.opts.routes.end())
+      return answerRoute(std::make_shared<const http::request<http::string_body>>(std::move(req)),
+                         route->second, std::string(query));
     auto asset = server_.opts.assets ? server_.opts.assets(path) : std::nullopt;
     if (!asset) return sendText(req, 404, "not found\n");
     http::response<http::span_body<const char>> res;
@@ -228,27 +221,100 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     write(std::move(res));
   }
 
-  void sendFile(const http::request<http::string_body>& req, const HttpResponse& r) {
-    http::file_body::value_type file;
-    beast::error_code ec;
-    file.open(r.filePath.c_str(), beast::file_mode::scan, ec);
-    if (ec) return sendText(req, 404, "404 page not found");
-    http::response<http::file_body> res;
-    setCommonHeaders(res, r.status, r.contentType, req.keep_alive());
-    for (const auto& [name, value] : r.headers)
-      res.set(name, value);
-    const auto size = file.size();
-    if (req.method() == http::verb::head) {
-      http::response<http::empty_body> head;
-      setCommonHeaders(head, r.status, r.contentType, req.keep_alive());
+  using Request = http::request<http::string_body>;
+
+  // Routes look at the disk, and a file's body is read on a worker too: a slow disk, or a
+  // pipe where a file was expected, must never hold up the thread every page's I/O runs on.
+  void answerRoute(std::shared_ptr<const Request> req, const Route& route, std::string query) {
+    server_.pool.run([self = shared_from_this(), req, &route, query = std::move(query)] {
+      HttpResponse r = route(query);
+      if (!r.filePath.empty()) return self->serveFile(*req, r);
+      http::response<http::string_body> res;
+      setCommonHeaders(res, r.status, r.contentType, req->keep_alive());
       for (const auto& [name, value] : r.headers)
-        head.set(name, value);
-      head.content_length(size);
-      return write(std::move(head));
+        res.set(name, value);
+      res.body() = std::move(r.body);
+      res.prepare_payload();
+      if (req->method() == http::verb::head) res.body().clear();
+      self->post([self, res = std::move(res)]() mutable { self->write(std::move(res)); });
+    });
+  }
+
+  // On a worker: the standard static-file answer for the route's file.
+  void serveFile(const Request& req, const HttpResponse& r) {
+    auto file = platform::RegularFile::open(r.filePath);
+    if (!file) {
+      const bool denied = file.error().is(Errc::permission_denied);
+      return post([self = shared_from_this(), req, denied] {
+        self->sendText(req, denied ? 403 : 404, denied ? "403 forbidden" : "404 page not found");
+      });
     }
-    res.body() = std::move(file);
-    res.prepare_payload();
-    write(std::move(res));
+    const FileAnswer a = answerFile(
+        file->size(), file->modTimeMs(),
+        {req[http::field::if_modified_since], req[http::field::range], req[http::field::if_range]});
+    http::response<http::empty_body> head;
+    setCommonHeaders(head, a.status, a.status == 416 ? "text/plain; charset=utf-8" : r.contentType,
+                     req.keep_alive());
+    for (const auto& [name, value] : r.headers)
+      head.set(name, value);
+    head.set(http::field::accept_ranges, "bytes");
+    head.set(http::field::last_modified, a.lastModified);
+    if (!a.contentRange.empty()) head.set(http::field::content_range, a.contentRange);
+    // A 304 carries no length: the page keeps the body it has.
+    if (a.status != 304) head.content_length(a.length);
+    auto body = std::make_shared<FileBody>(FileBody{std::move(*file), a.offset, a.length, {}});
+    if (req.method() == http::verb::head || a.status == 304) body->remaining = 0;
+    const bool keepAlive = req.keep_alive();
+    post([self = shared_from_this(), head = std::move(head), body, keepAlive]() mutable {
+      auto msg = std::make_shared<http::response<http::empty_body>>(std::move(head));
+      self->stream_.expires_after(kHttpIdle);
+      http::async_write(
+          self->stream_, *msg, [self, msg, body, keepAlive](beast::error_code ec, std::size_t) {
+            if (ec) return self->closeSocket();
+            self->server_.pool.run([self, body, keepAlive] { self->sendBody(body, keepAlive); });
+          });
+    });
+  }
+
+  struct FileBody {
+    platform::RegularFile file;
+    std::uint64_t offset = 0;
+    std::uint64_t remaining = 0;
+    std::string chunk;
+  };
+  static constexpr std::size_t kChunkBytes = 256 * 1024;
+
+  // On a worker: reads the next piece and hands it to the I/O thread, which comes back here
+  // once it is written.
+  void sendBody(const std::shared_ptr<FileBody>& body, bool keepAlive) {
+    if (body->remaining == 0) {
+      return post([self = shared_from_this(), keepAlive] {
+        if (!keepAlive) return self->closeSocket();
+        self->read();
+      });
+    }
+    body->chunk.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(body->remaining, kChunkBytes)));
+    auto n = body->file.readAt(body->offset, body->chunk);
+    // A file that shrank or failed part way cannot give the length already promised.
+    if (!n || *n == 0) return post([self = shared_from_this()] { self->closeSocket(); });
+    body->chunk.resize(*n);
+    body->offset += *n;
+    body->remaining -= *n;
+    post([self = shared_from_this(), body, keepAlive] {
+      self->stream_.expires_after(kHttpIdle);
+      net::async_write(
+          self->stream_, net::buffer(body->chunk),
+          [self, body, keepAlive](beast::error_code ec, std::size_t) {
+            if (ec) return self->closeSocket();
+            self->server_.pool.run([self, body, keepAlive] { self->sendBody(body, keepAlive); });
+          });
+    });
+  }
+
+  template <class F>
+  void post(F&& f) {
+    net::post(stream_.get_executor(), std::forward<F>(f));
   }
 
   void sendText(const http::request<http::string_body>& req, unsigned status,

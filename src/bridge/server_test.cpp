@@ -14,10 +14,13 @@
 #include <boost/json.hpp>
 
 #include <future>
+#include <limits>
 #include <thread>
+#include <vector>
 
 #include "bridge/access.hpp"
 #include "bridge/assets.hpp"
+#include "platform/test_fifo.hpp"
 
 namespace tv::bridge {
 namespace {
@@ -64,18 +67,34 @@ class ServerTest : public ::testing::Test {
 
   http::response<http::string_body> get(std::string target, std::string host,
                                         std::string cookie = "", std::string auth = "") {
+    std::vector<std::pair<http::field, std::string>> headers;
+    if (!cookie.empty()) headers.emplace_back(http::field::cookie, cookie);
+    if (!auth.empty()) headers.emplace_back(http::field::authorization, auth);
+    return send(http::verb::get, target, host, headers);
+  }
+
+  http::response<http::string_body> send(
+      http::verb method, std::string target, std::string host,
+      const std::vector<std::pair<http::field, std::string>>& headers) {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
     stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->port()));
-    http::request<http::empty_body> req(http::verb::get, target, 11);
+    // A test that would hang fails instead.
+    stream.expires_after(std::chrono::seconds(10));
+    http::request<http::empty_body> req(method, target, 11);
     req.set(http::field::host, host);
-    if (!cookie.empty()) req.set(http::field::cookie, cookie);
-    if (!auth.empty()) req.set(http::field::authorization, auth);
+    for (const auto& [name, value] : headers)
+      req.set(name, value);
     http::write(stream, req);
     beast::flat_buffer buf;
-    http::response<http::string_body> res;
-    http::read(stream, buf, res);
-    return res;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser.skip(method == http::verb::head);
+    beast::error_code ec;
+    http::async_read(stream, buf, parser, [&](beast::error_code e, std::size_t) { ec = e; });
+    ioc.run();
+    EXPECT_FALSE(ec) << target << ": " << ec.message();
+    return parser.release();
   }
 
   struct Client {
@@ -134,23 +153,63 @@ TEST_F(ServerTest, TokenExchangeThenCookieOpensThePage) {
   EXPECT_EQ(get("/missing", host_, cookie()).result_int(), 404u);
 }
 
-TEST_F(ServerTest, FileRoutesStreamTheFileFromDisk) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("talvoro-server-file-" + std::to_string(server_->port()) + ".png");
+TEST_F(ServerTest, FileRoutesServeTheFileAsAStaticFileServer) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("talvoro-server-file-" + std::to_string(server_->port()));
+  std::filesystem::create_directories(dir / "folder.png");
+  const auto path = dir / "a.png";
   std::string bytes;
-  for (int i = 0; i < 300000; ++i)
+  for (int i = 0; i < 700000; ++i)  // several reads' worth
     bytes += static_cast<char>(i * 7);
   std::ofstream(path, std::ios::binary) << bytes;
-  auto res = get("/file?" + path.string(), host_, cookie());
+  const std::string target = "/file?" + path.string();
+  using Headers = std::vector<std::pair<http::field, std::string>>;
+  auto res = get(target, host_, cookie());
   EXPECT_EQ(res.result_int(), 200u);
-  EXPECT_EQ(res.body(), bytes);
+  EXPECT_TRUE(res.body() == bytes);
   EXPECT_EQ(res[http::field::content_type], "image/png");
   EXPECT_EQ(res[http::field::cache_control], "no-cache");
-  EXPECT_EQ(get("/file?" + path.string(), host_).result_int(), 401u);
-  std::filesystem::remove(path);
-  res = get("/file?" + path.string(), host_, cookie());
-  EXPECT_EQ(res.result_int(), 404u);
-  EXPECT_EQ(res.body(), "404 page not found");
+  EXPECT_EQ(res[http::field::accept_ranges], "bytes");
+  const std::string modified(res[http::field::last_modified]);
+  EXPECT_TRUE(modified.ends_with(" GMT")) << modified;
+
+  auto head = send(http::verb::head, target, host_, Headers{{http::field::cookie, cookie()}});
+  EXPECT_EQ(head.result_int(), 200u);
+  EXPECT_EQ(head[http::field::content_length], std::to_string(bytes.size()));
+  EXPECT_TRUE(head.body().empty());
+
+  auto same =
+      send(http::verb::get, target, host_,
+           Headers{{http::field::cookie, cookie()}, {http::field::if_modified_since, modified}});
+  EXPECT_EQ(same.result_int(), 304u);
+  EXPECT_TRUE(same.body().empty());
+
+  auto part = send(http::verb::get, target, host_,
+                   Headers{{http::field::cookie, cookie()}, {http::field::range, "bytes=300000-"}});
+  EXPECT_EQ(part.result_int(), 206u);
+  EXPECT_EQ(part[http::field::content_range], "bytes 300000-699999/700000");
+  EXPECT_TRUE(part.body() == bytes.substr(300000));
+  auto past = send(http::verb::get, target, host_,
+                   Headers{{http::field::cookie, cookie()}, {http::field::range, "bytes=700000-"}});
+  EXPECT_EQ(past.result_int(), 416u);
+  EXPECT_EQ(past[http::field::content_range], "bytes */700000");
+
+  EXPECT_EQ(
+      send(http::verb::post, target, host_, Headers{{http::field::cookie, cookie()}}).result_int(),
+      405u);
+  EXPECT_EQ(get(target, host_).result_int(), 401u);
+
+  // A pipe where the file was expected is refused at once, and the server goes on serving.
+  const platform::TestFifo fifo((dir / "pipe.png").string());
+  for (const auto& gone : {fifo.path, (dir / "folder.png").string(), (dir / "none.png").string()}) {
+    EXPECT_TRUE(platform::finishesPromptly(fifo, [&] {
+      auto refused = get("/file?" + gone, host_, cookie());
+      EXPECT_EQ(refused.result_int(), 404u) << gone;
+      EXPECT_EQ(refused.body(), "404 page not found");
+    }));
+  }
+  EXPECT_EQ(get("/", host_, cookie()).result_int(), 200u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ServerTest, RefusesWithoutTokenOrWithForeignHost) {

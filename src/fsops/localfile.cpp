@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <filesystem>
 #include <optional>
 
 #ifdef _WIN32
@@ -100,9 +99,8 @@ LocalFileAnswer localFile(std::string_view query) {
   if (!path || path->empty() || path->find('\0') != std::string::npos) return a;
   std::string type = imageContentType(*path);
   if (type.empty() || !servablePath(*path)) return a;
-  std::error_code ec;
-  // Regular files only: never a device, a pipe or a folder.
-  if (!std::filesystem::is_regular_file(*path, ec)) return a;
+  // Whether it is a regular file is checked by the server on the file it opens: a check of the
+  // name here could be outdated by then.
   a.status = 200;
   a.contentType = type;
   a.body.clear();

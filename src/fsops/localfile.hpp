@@ -13,7 +13,8 @@ struct LocalFileAnswer {
   unsigned status = 404;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body = "404 page not found";
-  std::string filePath;  // when set: serve this file's bytes (404 when it cannot be opened)
+  // When set: serve this regular file's bytes (404 when it is missing or something else).
+  std::string filePath;
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
