@@ -9,6 +9,7 @@
 #include "app/operations.hpp"
 #include "app/version.hpp"
 #include "config/store.hpp"
+#include "platform/descriptors.hpp"
 #include "shell/browser_shell.hpp"
 #include "shell/window_options.hpp"
 #ifdef TALVORO_HAVE_GTK
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "talvoro: %s\n%s\n", cl.error().text.c_str(), app::kUsage);
     return 2;
   }
+
+  // Every connection, file, pipe and terminal holds a descriptor; the customary soft limit of
+  // 1,024 is reached by a busy session long before the hard one.
+  if (auto raised = platform::raiseOpenFileLimit(); !raised)
+    std::fprintf(stderr, "talvoro: %s\n", raised.error().text.c_str());
 
   // The configuration store comes first; without its folder nothing else can work.
   auto store = config::NewStore();

@@ -28,11 +28,15 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 class WsSession;
+class HttpSession;
 
 struct Server::Impl {
   ServerOptions opts;
   net::io_context ioc{1};
   tcp::acceptor acceptor{ioc};
+  net::steady_timer acceptRetry{ioc};
+  // Connections that have not yet shown the token. Touched on the I/O thread only.
+  std::vector<std::weak_ptr<HttpSession>> strangers;
   std::uint16_t port = 0;
   CallPool pool;
   std::thread ioThread;
@@ -41,6 +45,7 @@ struct Server::Impl {
   std::atomic<bool> stopped{false};
 
   void accept();
+  void dropIdleStrangers();
   void addSession(const std::shared_ptr<WsSession>& s);
   void removeSession(const WsSession* s);
 };
@@ -48,6 +53,11 @@ struct Server::Impl {
 namespace {
 
 constexpr auto kHttpIdle = std::chrono::seconds(60);
+// A connection has this long to send a request with the token; until then it holds a
+// descriptor for someone who may not be the page.
+constexpr auto kFirstRequestLimit = std::chrono::seconds(10);
+// How long accepting pauses when the process has no descriptor left for a new connection.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 template <class Body>
 void setCommonHeaders(http::response<Body>& res, unsigned status, std::string_view type,
@@ -161,12 +171,24 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     parser_.emplace();
     parser_->header_limit(16 * 1024);
     parser_->body_limit(64 * 1024);
-    stream_.expires_after(kHttpIdle);
+    stream_.expires_after(trusted_ ? kHttpIdle : kFirstRequestLimit);
+    waiting_ = true;
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       self->waiting_ = false;
                        if (ec) return self->closeSocket();
                        self->handle(self->parser_->release());
                      });
+  }
+
+ public:
+  bool trusted() const { return trusted_; }
+
+  // Closes a connection that waits for its first request with the token. The I/O thread is
+  // the only one, so this runs in line with the session's own handlers.
+  void dropIfIdleStranger() {
+    if (trusted_ || !waiting_) return;
+    stream_.close();
   }
 
  private:
@@ -184,6 +206,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (path == "/" && req.method() == http::verb::get) {
       if (auto given = queryParam(query, "token")) {
         if (!constantTimeEqual(*given, token)) return sendText(req, 401, "unauthorised\n");
+        trusted_ = true;
         http::response<http::empty_body> res;
         setCommonHeaders(res, 303, "text/plain", req.keep_alive());
         res.set(http::field::location, "/");
@@ -194,6 +217,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
     if (!authorised(req[http::field::cookie], req[http::field::authorization], token))
       return sendText(req, 401, "unauthorised\n");
+    trusted_ = true;
 
     if (websocket::is_upgrade(req)) {
       if (path != "/bridge") return sendText(req, 404, "not found\n");
@@ -345,17 +369,41 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   Server::Impl& server_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  bool trusted_ = false;  // a request carried the token
+  bool waiting_ = false;  // a read of the next request is under way
 };
 
 void Server::Impl::accept() {
   acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-    if (ec) {
-      if (!acceptor.is_open()) return;
-    } else {
-      std::make_shared<HttpSession>(std::move(socket), *this)->read();
+    if (!acceptor.is_open()) return;
+    if (ec == net::error::no_descriptors ||
+        ec == boost::system::errc::too_many_files_open_in_system ||
+        ec == net::error::no_buffer_space || ec == net::error::no_memory) {
+      // The waiting connection stays queued; accepting again at once would only spin. Room
+      // is made by those that never showed the token, and accepting resumes a little later.
+      dropIdleStrangers();
+      acceptRetry.expires_after(kAcceptPause);
+      acceptRetry.async_wait([this](beast::error_code waited) {
+        if (!waited) accept();
+      });
+      return;
+    }
+    if (!ec) {
+      auto session = std::make_shared<HttpSession>(std::move(socket), *this);
+      std::erase_if(strangers, [](const auto& w) {
+        auto s = w.lock();
+        return !s || s->trusted();
+      });
+      strangers.push_back(session);
+      session->read();
     }
     accept();
   });
+}
+
+void Server::Impl::dropIdleStrangers() {
+  for (const auto& w : strangers)
+    if (auto s = w.lock()) s->dropIfIdleStranger();
 }
 
 void Server::Impl::addSession(const std::shared_ptr<WsSession>& s) {
@@ -438,6 +486,7 @@ bool Server::stop(std::chrono::milliseconds callLimit) {
   net::post(impl_->ioc, [impl = impl_.get()] {
     beast::error_code ec;
     impl->acceptor.close(ec);
+    impl->acceptRetry.cancel();
   });
   const bool drained = impl_->pool.drain(callLimit);
   if (!drained) return false;

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -20,6 +24,7 @@
 
 #include "bridge/access.hpp"
 #include "bridge/assets.hpp"
+#include "platform/process.hpp"
 #include "platform/test_fifo.hpp"
 
 namespace tv::bridge {
@@ -320,6 +325,90 @@ TEST_F(ServerTest, UnsentBytesFollowWhatAPageHasNotRead) {
   for (int i = 0; i < 100 && server_->maxPendingBytes() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(server_->maxPendingBytes(), 0u);
+}
+
+// Run by the next test in a child that may hold only 64 descriptors; serves until its input ends.
+TEST(ServerLimits, FewDescriptorsChild) {
+  if (std::getenv("TALVORO_BRIDGE_FEW_DESCRIPTORS") == nullptr)
+    GTEST_SKIP() << "runs only as the child of ServerLimits.OutOfDescriptorsKeepsServingThePage";
+  ServerOptions o;
+  o.token = "t0k3n";
+  o.assets = [](std::string_view path) { return findAsset(kAssets, path); };
+  auto server = Server::start(std::move(o));
+  ASSERT_TRUE(server) << server.error().text;
+  std::printf("port %u\n", static_cast<unsigned>((*server)->port()));
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);
+}
+
+// Processor time the process has used, in clock ticks.
+long cpuTicks(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stol(field);  // user and system time
+  return ticks;
+}
+
+TEST(ServerLimits, OutOfDescriptorsKeepsServingThePage) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  auto child = platform::Process::start(
+      {.program = "/bin/sh",
+       .args = {"-c", "ulimit -n 64 && exec \"$0\" --gtest_filter=ServerLimits.FewDescriptorsChild",
+                self},
+       .env = {"TALVORO_BRIDGE_FEW_DESCRIPTORS=1"},
+       .in = platform::Stdio::pipe});
+  ASSERT_TRUE(child) << child.error().text;
+  std::string out;
+  char buf[256];
+  // The test runner's own lines come first.
+  auto portLine = [&] { return out.find("port "); };
+  while (portLine() == std::string::npos || out.find('\n', portLine()) == std::string::npos) {
+    auto n = child->output().read(buf);
+    ASSERT_TRUE(n && *n > 0) << out;
+    out.append(buf, *n);
+  }
+  const auto port = static_cast<std::uint16_t>(std::stoi(out.substr(portLine() + 5)));
+
+  // Idle connections that never send a request use up the child's descriptors.
+  net::io_context ioc;
+  std::vector<tcp::socket> idle;
+  for (int i = 0; i < 100; ++i) {
+    idle.emplace_back(ioc);
+    idle.back().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long before = cpuTicks(child->pid());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(cpuTicks(child->pid()) - before, 30) << "the child spins while out of descriptors";
+
+  // The page still gets its answer, well before the idle connections would time out.
+  beast::tcp_stream stream(ioc);
+  stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  stream.expires_after(std::chrono::seconds(8));
+  http::request<http::empty_body> req(http::verb::get, "/", 11);
+  req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  req.set(http::field::cookie, "talvoro_session=t0k3n");
+  beast::error_code ec;
+  http::async_write(stream, req, [&](beast::error_code e, std::size_t) { ec = e; });
+  ioc.run();
+  ioc.restart();
+  ASSERT_FALSE(ec) << ec.message();
+  beast::flat_buffer readBuf;
+  http::response<http::string_body> res;
+  http::async_read(stream, readBuf, res, [&](beast::error_code e, std::size_t) { ec = e; });
+  ioc.run();
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_EQ(res.result_int(), 200u);
+
+  child->input().close();
+  auto status = child->wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success()) << status->text();
 }
 
 }  // namespace
