@@ -1,9 +1,35 @@
 // The real program in browser mode, driven by Debian's headless Chromium.
 import assert from 'node:assert/strict';
+import { rm, writeFile } from 'node:fs/promises';
 import { request } from 'node:http';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { crc32, deflateSync } from 'node:zlib';
 
-import { endSuite, launchBrowser, openPage, startServe, withTimeout } from './harness.mjs';
+import { endSuite, launchBrowser, openPage, startServe, tempDir, withTimeout } from './harness.mjs';
+
+// A small RGBA image in PNG form, all pixels one colour.
+function png(width, height, [r, g, b, a]) {
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc32(body), body.length + 4);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array(width).fill([r, g, b, a]).flat())]);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(Array(height).fill(row)))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
 
 // A raw request to the server; resolves with the status (and whether it upgraded).
 function raw(port, { path = '/', host = `127.0.0.1:${port}`, headers = {} } = {}) {
@@ -99,6 +125,87 @@ describe('browser mode', { timeout: 120000 }, () => {
     assert.equal(byId[2].error, 'SetDirty: argument 1: cannot decode JSON string as bool');
     assert.equal(byId[3].error, 'SetDirty: expected 1 argument(s), got 0');
     assert.deepEqual(byId[4], { id: 4, result: '1.5.1' });
+  });
+
+  test('names, text and output that are not UTF-8 arrive as U+FFFD and the connection stays', async () => {
+    const dir = await tempDir('latin1');
+    await writeFile(Buffer.from(join(dir, 'caf\xe9.txt'), 'latin1'), Buffer.from('x \xff needle\n', 'latin1'));
+    const query = { pattern: 'needle', regex: false, caseSensitive: false, wholeWord: false, include: '', exclude: '', maxResults: 0 };
+    const got = await page.evaluate(({ dir, query }) => new Promise((resolve) => {
+      const ws = new WebSocket(`ws://${location.host}/bridge`);
+      const answers = {};
+      const output = [];
+      const done = (closedEarly) => resolve({ answers, output, closedEarly });
+      const timer = setTimeout(() => done(false), 20000);
+      ws.onclose = () => { clearTimeout(timer); done(!answers[4]); };
+      ws.onopen = () => {
+        ws.send(JSON.stringify({ id: 1, op: 'ListDir', args: [dir] }));
+        ws.send(JSON.stringify({ id: 2, op: 'Search', args: [dir, query] }));
+        ws.send(JSON.stringify({ id: 3, op: 'RunCommand', args: [dir, "printf 'caf\\351\\n'", { kind: 'windows', distro: '' }] }));
+      };
+      ws.onmessage = (e) => {
+        const msg = JSON.parse(e.data);
+        if (msg.event === 'run:event') {
+          output.push(msg.args[0]);
+          if (msg.args[0].stream === 'exit') ws.send(JSON.stringify({ id: 4, op: 'Version', args: [] }));
+          return;
+        }
+        if ('event' in msg) return;
+        answers[msg.id] = msg;
+        if (msg.id === 4) ws.close();
+      };
+    }), { dir, query });
+    assert.equal(got.closedEarly, false, 'the connection was dropped');
+    assert.deepEqual(got.answers[1].result.map((e) => e.name), ['caf\ufffd.txt']);
+    const [file] = got.answers[2].result.files;
+    assert.equal(file.rel, 'caf\ufffd.txt');
+    const [m] = file.matches;
+    assert.equal(m.preview, 'x \ufffd needle');
+    assert.equal(m.col, 4);
+    assert.equal(m.preview.slice(m.prevCol, m.prevCol + m.len), 'needle');
+    assert.ok(got.output.some((e) => e.stream === 'stdout' && e.data === 'caf\ufffd\n'), JSON.stringify(got.output));
+    assert.equal(got.answers[4].result, '1.5.1');
+    await rm(dir, { recursive: true, force: true });
+  });
+
+  test('/localfile serves an image to <img>, with ranges and revalidation', async () => {
+    const dir = await tempDir('image');
+    const path = join(dir, 'Logo.PNG');
+    const bytes = png(3, 2, [200, 30, 40, 255]);
+    await writeFile(path, bytes);
+    const got = await page.evaluate(async (path) => {
+      const url = `/localfile?path=${encodeURIComponent(path)}&v=1`;
+      const img = new Image();
+      img.src = url;
+      await img.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const ctx = canvas.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      const full = await fetch(url, { cache: 'no-store' });
+      const lastModified = full.headers.get('Last-Modified');
+      const part = await fetch(url, { cache: 'no-store', headers: { Range: 'bytes=1-3' } });
+      const beyond = await fetch(url, { cache: 'no-store', headers: { Range: 'bytes=100000-' } });
+      const same = await fetch(url, { cache: 'no-store', headers: { 'If-Modified-Since': lastModified } });
+      return {
+        size: [img.naturalWidth, img.naturalHeight],
+        pixel: Array.from(ctx.getImageData(1, 1, 1, 1).data),
+        full: [full.status, full.headers.get('Content-Type'), full.headers.get('Accept-Ranges'), (await full.arrayBuffer()).byteLength],
+        part: [part.status, part.headers.get('Content-Range'), new TextDecoder().decode(await part.arrayBuffer())],
+        beyond: beyond.status,
+        same: same.status,
+        lastModified,
+      };
+    }, path);
+    assert.deepEqual(got.size, [3, 2]);
+    assert.deepEqual(got.pixel, [200, 30, 40, 255]);
+    assert.deepEqual(got.full, [200, 'image/png', 'bytes', bytes.length]);
+    assert.deepEqual(got.part, [206, `bytes 1-3/${bytes.length}`, 'PNG']);
+    assert.equal(got.beyond, 416);
+    assert.equal(got.same, 304);
+    assert.match(got.lastModified, /^\w{3}, \d{2} \w{3} \d{4} \d{2}:\d{2}:\d{2} GMT$/);
+    await rm(dir, { recursive: true, force: true });
   });
 
   test('the token is printed once, in the address line, and nowhere else', () => {
