@@ -37,6 +37,12 @@ std::string_view kindName(bj::kind k) {
   return "value";
 }
 
+Error rangeError(const bj::value& got, std::string_view min, std::string_view max) {
+  return Error("number " + bj::serialize(got) + " is out of range (" + std::string(min) + " to " +
+                   std::string(max) + ")",
+               Errc::invalid_argument);
+}
+
 bj::value sortedKeys(const bj::value& v) {
   if (v.is_array()) {
     bj::array out;

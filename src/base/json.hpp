@@ -22,13 +22,16 @@
 // so that written files do not depend on the order a value arrived in.
 #include <boost/json.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
@@ -161,6 +164,33 @@ inline Error typeError(std::string_view want, const bj::value& got) {
       Errc::invalid_argument);
 }
 
+Error rangeError(const bj::value& got, std::string_view min, std::string_view max);
+
+// A number that does not fit the field is an error, never another number: 3000000000 must not
+// turn into -1294967296 in an int.
+template <class T>
+Status decodeInteger(T& out, const bj::value& v) {
+  auto outOfRange = [&] {
+    return std::unexpected(rangeError(v, std::to_string(std::numeric_limits<T>::min()),
+                                      std::to_string(std::numeric_limits<T>::max())));
+  };
+  auto store = [&](auto n) -> Status {
+    if (!std::in_range<T>(n)) return outOfRange();
+    out = static_cast<T>(n);
+    return {};
+  };
+  if (v.is_int64()) return store(v.get_int64());
+  if (v.is_uint64()) return store(v.get_uint64());
+  if (!v.is_double()) return std::unexpected(typeError("integer", v));
+  const double d = v.get_double();
+  if (!std::isfinite(d) || std::trunc(d) != d) return std::unexpected(typeError("integer", v));
+  // Converting a double outside the target type is undefined: compare against powers of two,
+  // which doubles hold exactly.
+  if (d >= -0x1p63 && d < 0x1p63) return store(static_cast<std::int64_t>(d));
+  if (d >= 0 && d < 0x1p64) return store(static_cast<std::uint64_t>(d));
+  return outOfRange();
+}
+
 template <Record T>
 Status decodeRecord(T& out, const bj::object& o) {
   Status st;
@@ -213,16 +243,7 @@ Status decodeInto(T& out, const bj::value& v) {
       if (!v.is_bool()) return std::unexpected(typeError("bool", v));
       out = v.get_bool();
     } else if constexpr (std::is_integral_v<T>) {
-      if (v.is_int64()) {
-        out = static_cast<T>(v.get_int64());
-      } else if (v.is_uint64()) {
-        out = static_cast<T>(v.get_uint64());
-      } else if (v.is_double() &&
-                 v.get_double() == static_cast<double>(static_cast<std::int64_t>(v.get_double()))) {
-        out = static_cast<T>(v.get_double());
-      } else {
-        return std::unexpected(typeError("integer", v));
-      }
+      return decodeInteger(out, v);
     } else if constexpr (std::is_floating_point_v<T>) {
       if (!v.is_number()) return std::unexpected(typeError("number", v));
       out = static_cast<T>(v.to_number<double>());

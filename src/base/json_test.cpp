@@ -78,6 +78,56 @@ TEST(Json, TypeErrorsNameTheField) {
   EXPECT_FALSE(parse("{nope"));
 }
 
+TEST(Json, IntegersOutsideTheFieldsRangeAreErrors) {
+  struct Numbers {
+    int small = 0;
+    std::int64_t big = 0;
+    std::uint16_t port = 0;
+    static constexpr auto jsonFields() {
+      return std::tuple{field("small", &Numbers::small), field("big", &Numbers::big),
+                        field("port", &Numbers::port)};
+    }
+  };
+  struct Case {
+    const char* text;
+    std::int64_t want;  // of the one member named, when there is no error
+    const char* error;  // empty: decodes
+  } cases[] = {
+      {R"({"small":2147483647})", 2147483647, ""},
+      {R"({"small":-2147483648})", -2147483648, ""},
+      {R"({"small":2.0})", 2, ""},
+      {R"({"small":-0.0})", 0, ""},
+      {R"({"big":9223372036854775807})", 9223372036854775807, ""},
+      {R"({"port":65535})", 65535, ""},
+      {R"({"small":3000000000})", 0,
+       "small: number 3000000000 is out of range (-2147483648 to 2147483647)"},
+      {R"({"small":-2147483649})", 0,
+       "small: number -2147483649 is out of range (-2147483648 to 2147483647)"},
+      {R"({"small":3e9})", 0, "small: number 3E9 is out of range (-2147483648 to 2147483647)"},
+      {R"({"big":18446744073709551615})", 0,
+       "big: number 18446744073709551615 is out of range (-9223372036854775808 to "
+       "9223372036854775807)"},
+      {R"({"big":1e300})", 0,
+       "big: number 1E300 is out of range (-9223372036854775808 to 9223372036854775807)"},
+      {R"({"port":-1})", 0, "port: number -1 is out of range (0 to 65535)"},
+      {R"({"port":65536})", 0, "port: number 65536 is out of range (0 to 65535)"},
+      {R"({"small":2.5})", 0, "small: cannot decode JSON number as integer"},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.text);
+    ASSERT_TRUE(v) << c.text;
+    auto got = decode<Numbers>(*v);
+    if (*c.error != '\0') {
+      ASSERT_FALSE(got) << c.text;
+      EXPECT_EQ(got.error().text, c.error);
+      EXPECT_TRUE(got.error().is(Errc::invalid_argument));
+      continue;
+    }
+    ASSERT_TRUE(got) << c.text << ": " << got.error().text;
+    EXPECT_EQ(got->small + got->big + got->port, c.want) << c.text;
+  }
+}
+
 TEST(Json, MergesIntoExistingValues) {
   struct Case {
     const char* text;

@@ -144,6 +144,9 @@ TEST_F(StoreTest, InvalidSettingsFailWithTheFileName) {
        "settings.json: invalid JSON at line 3, column 1: syntax error"},
       {R"({"editor":{"fontSize":"big"}})",
        "settings.json: editor: fontSize: cannot decode JSON string as integer"},
+      {R"({"editor":{"fontSize":3000000000}})",
+       "settings.json: editor: fontSize: number 3000000000 is out of range (-2147483648 to "
+       "2147483647)"},
       {R"({"languages":{"go":{"run":["go"]}}})",
        "settings.json: languages: run: cannot decode JSON array as object"},
       {"[]", "settings.json: cannot decode JSON array as object"},
