@@ -192,8 +192,10 @@ class App {
  private:
   ShellContext* ctx_ = nullptr;  // written once by startup, before the page can call
   std::unique_ptr<config::Store> store_;
+  // settings.json read afresh, with the one fallback every operation shares (Defaults() and the
+  // error, also without a store).
+  config::LoadedSettings loadSettings() const;
   // Running: the one streamed run, whose events go to the page as "run:event".
-  Result<config::Settings> loadSettings();
   void emitRun(const runner::Event& event);
   runner::Runner runner_;
   std::string webViewVersion_;
@@ -204,7 +206,8 @@ class App {
   std::unique_ptr<db::Store> dbStore_;
   std::unique_ptr<db::Manager> dbManager_;
 
-  // Search: the settings' exclusions, and the cancel handle of the running search.
+  // Search: the settings' exclusions (the defaults' while settings.json is unusable), and the
+  // cancel handle of the running search.
   std::string searchExclude() const;
   std::mutex searchMu_;
   Context searchCancel_;

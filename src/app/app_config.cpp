@@ -19,9 +19,13 @@ Error noStore() {
 
 App::App(std::unique_ptr<config::Store> store) : store_(std::move(store)) {}
 
-Result<config::Settings> App::GetSettings() {
-  if (!store_) return fail(noStore());
+config::LoadedSettings App::loadSettings() const {
+  if (!store_) return {config::Defaults(), fail(noStore())};
   return store_->LoadSettings();
+}
+
+Result<config::Settings> App::GetSettings() {
+  return loadSettings().checked();
 }
 
 config::Settings App::GetDefaultSettings() const {

@@ -46,6 +46,38 @@ TEST(AppConfig, InvalidSettingsFailWhileTheDefaultsStillAnswer) {
   fs::remove_all(dir);
 }
 
+// One fallback for every operation: while settings.json cannot be used, the ones that need the
+// user's own settings fail with its error and the others work with the defaults.
+TEST(AppConfig, InvalidSettingsLeaveTheDefaultExclusionsInForce) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("talvoro-app-config-" + std::to_string(std::random_device{}()));
+  const fs::path tree = dir / "tree";
+  for (const char* rel : {"a.go", "node_modules/m.go", ".git/g.go", "web/app.min.js", "go.lock"}) {
+    fs::create_directories((tree / rel).parent_path());
+    ASSERT_TRUE(platform::writeFile(tree / rel, "hit\n"));
+  }
+  auto store = config::NewStoreIn(dir);
+  ASSERT_TRUE(store) << store.error().text;
+  App app(std::move(*store));
+  const Catalogue c = makeCatalogue(app);
+  ASSERT_TRUE(platform::writeFile(dir / "settings.json", R"({"searchExclude": "*.go",})"));
+  const std::string broken = "settings.json: invalid JSON at line 1, column 26: syntax error";
+
+  const bj::array onlyA{(tree / "a.go").string()};
+  auto files = c.call("ListFiles", bj::array{tree.c_str()});
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_EQ(*files, onlyA);
+  auto found = c.call("Search", bj::array{tree.c_str(), bj::parse(R"({"pattern":"hit"})")});
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found->at("total"), 1);
+  EXPECT_EQ(found->at("files").at(0).at("path"), onlyA[0]);
+  auto run = c.call("RunFile", bj::array{(tree / "a.go").c_str(), "go", bj::parse("{}")});
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error(), broken);
+  EXPECT_EQ(c.call("GetSettings", {}).error(), broken);
+  fs::remove_all(dir);
+}
+
 TEST(AppConfig, TheCommandLineFolderBecomesTheActiveProjectOnce) {
   const fs::path dir =
       fs::temp_directory_path() / ("talvoro-app-start-" + std::to_string(std::random_device{}()));

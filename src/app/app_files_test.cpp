@@ -53,11 +53,11 @@ TEST(AppFiles, ListFilesSkipsExcludedAndNeverFails) {
   t.put("a.go", "");
   t.put("node_modules/x.js", "");
   t.put("web/app.min.js", "");
-  App app;
+  App app;  // no settings at all: the default exclusions hold
   const Catalogue c = makeCatalogue(app);
   auto files = c.call("ListFiles", bj::array{t.root.c_str()});
   ASSERT_TRUE(files);
-  EXPECT_EQ(files->as_array().size(), 2u);
+  EXPECT_EQ(*files, bj::array{(t.root / "a.go").string()});
   EXPECT_EQ(*c.call("ListFiles", bj::array{"/no/such/folder"}), bj::array{});
 }
 

@@ -21,11 +21,8 @@ sysinfo::Info App::SystemInfo() const {
 }
 
 Result<std::vector<imports::Decl>> App::ImportIndex(const std::vector<std::string>& roots) {
-  // Unreadable settings leave the default exclusions in force.
-  std::string exclude = config::Defaults().searchExclude;
-  if (auto settings = loadSettings()) exclude = settings->searchExclude;
   imports::ScanResult scan =
-      imports::Scan(root_.withTimeout(kImportIndexLimit), roots, exclude, kImportWalkLimit);
+      imports::Scan(root_.withTimeout(kImportIndexLimit), roots, searchExclude(), kImportWalkLimit);
   if (!scan.status && !scan.status.error().is(Errc::timeout)) return fail(scan.status.error());
   return std::move(scan.decls);
 }

@@ -30,7 +30,7 @@ void App::LspEvents::Message(const std::string& key, const std::string& message)
 
 Result<lsp::LspInfo> App::LspStart(const std::string& language, const std::string& root,
                                    const Env& env, const std::string& clientId) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   lsp::LspInfo info;
   info.env = env::effective(root, env);
   info.rootUri = lsp::lspRootURI(root);
@@ -59,7 +59,7 @@ void App::LspStopAll() {
 
 Result<std::string> App::LspInstallCommand(const std::string& language, const std::string& root,
                                            const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   const Env effective = env::effective(root, env);
   const std::string kind = kindOf(effective);
   const config::LanguageSettings* lang = settings.language(language);

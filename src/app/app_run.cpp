@@ -31,11 +31,6 @@ std::string templateFor(const config::Settings& settings, const std::string& lan
 
 }  // namespace
 
-Result<config::Settings> App::loadSettings() {
-  if (!store_) return fail("no configuration store");
-  return store_->LoadSettings();
-}
-
 void App::emitRun(const runner::Event& event) {
   boost::json::array args;
   args.push_back(json::encode(event));
@@ -43,7 +38,7 @@ void App::emitRun(const runner::Event& event) {
 }
 
 Status App::RunFile(const std::string& path, const std::string& language, const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   const Env effective = env::effective(path, env);
   const std::string kind = kindOf(effective);
   const std::string tmpl = templateFor(settings, language, &config::LanguageSettings::run, kind);
@@ -69,7 +64,7 @@ bool App::StopRun() {
 
 Result<std::string> App::Format(const std::string& path, const std::string& language,
                                 const std::string& text, const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   const Env effective = env::effective(path, env);
   const std::string tmpl =
       templateFor(settings, language, &config::LanguageSettings::format, kindOf(effective));
@@ -81,7 +76,7 @@ Result<std::string> App::Format(const std::string& path, const std::string& lang
 }
 
 Result<std::map<std::string, std::string>> App::DetectTools(const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   const Env probed = env::effective("", env);
   const std::string kind = kindOf(probed);
   std::map<std::string, std::string> commands;
@@ -95,7 +90,7 @@ Result<std::map<std::string, std::string>> App::DetectTools(const Env& env) {
 }
 
 Status App::OpenTerminal(const std::string& folder, const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   const Env effective = env::effective(folder, env);
   const std::string tmpl = config::commandFor(settings.terminal, kindOf(effective)).value_or("");
   if (tmpl.empty()) return fail("no terminal configured for " + env::Label(effective));

@@ -11,9 +11,7 @@ constexpr auto kSearchLimit = std::chrono::seconds(120);
 }  // namespace
 
 std::string App::searchExclude() const {
-  if (store_ == nullptr) return {};
-  auto settings = store_->LoadSettings();
-  return settings ? settings->searchExclude : std::string();
+  return loadSettings().settings.searchExclude;
 }
 
 Result<search::SearchResult> App::Search(const std::string& root, search::Query query) {

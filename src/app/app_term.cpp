@@ -55,7 +55,7 @@ Result<Env> App::startSession(const std::string& id, const Env& env, const std::
 
 Result<Env> App::TermStart(const std::string& id, const std::string& folder, const Env& env,
                            int columns, int rows) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   const Env effective = folder.empty() ? env::effective("", env) : env::effective(folder, env);
   std::string dir = folder;
   if (dir.empty()) {
@@ -75,7 +75,7 @@ Result<Env> App::TermStart(const std::string& id, const std::string& folder, con
 
 Result<Env> App::TermStartAgent(const std::string& id, const std::string& agent,
                                 const std::string& folder, const Env& env, int columns, int rows) {
-  const config::Settings settings = TV_TRY(loadSettings());
+  const config::Settings settings = TV_TRY(loadSettings().checked());
   const Env effective = folder.empty() ? env::effective("", env) : env::effective(folder, env);
   const std::string kind = kindOf(effective);
   // The last entry of that name decides, even with an empty command for this kind.

@@ -71,22 +71,30 @@ void mergeLanguageDefaults(Settings& settings) {
   }
 }
 
-Result<Settings> Store::LoadSettings() {
+Result<Settings> LoadedSettings::checked() && {
+  if (!status) return fail(status.error());
+  return std::move(settings);
+}
+
+LoadedSettings Store::LoadSettings() {
   std::lock_guard lock(mu_);
-  Settings settings = Defaults();
   auto text = platform::readFile(SettingsPath());
   if (!text) {
-    if (!text.error().is(Errc::not_found)) return fail(text.error());
+    if (!text.error().is(Errc::not_found)) return {Defaults(), fail(text.error())};
     // The first read brings settings.json into being, so the user has a file to edit.
-    TV_TRY(writeJSON(SettingsPath(), settings));
-    return settings;
+    Settings settings = Defaults();
+    Status written = writeJSON(SettingsPath(), settings);
+    return {std::move(settings), std::move(written)};
   }
   auto value = json::parse(*text);
-  if (!value) return fail(value.error().wrap("settings.json"));
+  if (!value) return {Defaults(), fail(value.error().wrap("settings.json"))};
+  Settings settings = Defaults();
+  // Nothing of a file that fails to decode is kept: half of the user's settings would be
+  // neither theirs nor the defaults.
   if (auto st = json::decodeInto(settings, *value); !st)
-    return fail(st.error().wrap("settings.json"));
+    return {Defaults(), fail(st.error().wrap("settings.json"))};
   mergeLanguageDefaults(settings);
-  return settings;
+  return {std::move(settings), {}};
 }
 
 State Store::LoadState() const {

@@ -14,6 +14,17 @@
 
 namespace tv::config {
 
+// What a read of settings.json gave: the settings to work with and, when the file could not be
+// used, why. Every operation falls back the same way, to Defaults(); those that must not run on
+// settings the user did not choose (running, formatting, terminals, language servers) take
+// checked() and fail with the error instead.
+struct LoadedSettings {
+  Settings settings;
+  Status status;
+
+  Result<Settings> checked() &&;
+};
+
 class Store {
  public:
   // `dir` must exist; NewStore makes sure of that.
@@ -29,9 +40,9 @@ class Store {
 
   // The settings of settings.json over the defaults, every known language completed from its
   // defaults. A missing file is created holding the defaults. On failure (unreadable or
-  // invalid file, first write failed) the settings to work with are Defaults(); an invalid
-  // file fails with "settings.json: " and the decoder's message.
-  Result<Settings> LoadSettings();
+  // invalid file, first write failed) the settings are Defaults() and the status says why; an
+  // invalid file fails with "settings.json: " and the decoder's message.
+  LoadedSettings LoadSettings();
 
   // Never fails: a missing, unreadable or invalid file gives an empty state.
   State LoadState() const;

@@ -52,7 +52,7 @@ TEST(NewStore, CreatesTheFolderUnderTheUsersConfigFolder) {
 }
 
 TEST_F(StoreTest, FirstStartWritesTheDefaults) {
-  auto settings = store.LoadSettings();
+  auto settings = store.LoadSettings().checked();
   ASSERT_TRUE(settings) << settings.error().text;
   EXPECT_EQ(text(*settings), text(Defaults()));
   EXPECT_EQ(platform::readFile(store.SettingsPath()).value_or(""),
@@ -127,7 +127,7 @@ TEST_F(StoreTest, SettingsMergeOverTheDefaults) {
   };
   for (const auto& c : cases) {
     writeSettings(c.file);
-    auto got = store.LoadSettings();
+    auto got = store.LoadSettings().checked();
     ASSERT_TRUE(got) << c.name << ": " << got.error().text;
     Settings want = Defaults();
     c.want(want);
@@ -150,12 +150,16 @@ TEST_F(StoreTest, InvalidSettingsFailWithTheFileName) {
       {R"({"languages":{"go":{"run":["go"]}}})",
        "settings.json: languages: run: cannot decode JSON array as object"},
       {"[]", "settings.json: cannot decode JSON array as object"},
+      {R"({"editor":{"fontSize":20,"tabSize":"x"}})",
+       "settings.json: editor: tabSize: cannot decode JSON string as integer"},
   };
   for (const auto& c : cases) {
     writeSettings(c.file);
     auto got = store.LoadSettings();
-    ASSERT_FALSE(got) << c.file;
-    EXPECT_EQ(got.error().text, c.error);
+    ASSERT_FALSE(got.status) << c.file;
+    EXPECT_EQ(got.status.error().text, c.error);
+    // What decoded before the fault is not kept: the settings to work with are the defaults.
+    EXPECT_EQ(text(got.settings), text(Defaults())) << c.file;
     EXPECT_EQ(platform::readFile(store.SettingsPath()).value_or(""), c.file);  // left alone
   }
 }
@@ -163,15 +167,18 @@ TEST_F(StoreTest, InvalidSettingsFailWithTheFileName) {
 TEST_F(StoreTest, SettingsThatCannotBeReadOrCreatedFail) {
   fs::create_directory(store.Dir() / "settings.json.tmp");  // blocks the first write
   auto unwritable = store.LoadSettings();
-  ASSERT_FALSE(unwritable);
-  EXPECT_EQ(unwritable.error().text,
+  ASSERT_FALSE(unwritable.status);
+  EXPECT_EQ(text(unwritable.settings), text(Defaults()));
+  EXPECT_EQ(unwritable.status.error().text,
             "open " + (store.Dir() / "settings.json.tmp").string() + ": Is a directory");
   EXPECT_FALSE(fs::exists(store.SettingsPath()));
 
   fs::create_directory(store.SettingsPath());
   auto unreadable = store.LoadSettings();
-  ASSERT_FALSE(unreadable);
-  EXPECT_EQ(unreadable.error().text, "read " + store.SettingsPath().string() + ": Is a directory");
+  ASSERT_FALSE(unreadable.status);
+  EXPECT_EQ(text(unreadable.settings), text(Defaults()));
+  EXPECT_EQ(unreadable.status.error().text,
+            "read " + store.SettingsPath().string() + ": Is a directory");
 }
 
 TEST_F(StoreTest, StateIsNormalisedOnLoad) {
