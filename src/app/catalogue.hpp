@@ -46,22 +46,36 @@ std::string argumentCountError(std::string_view op, std::size_t want, std::size_
 
 }  // namespace detail
 
+// The positions (from 0) of an operation's arguments that name files or folders: each a string
+// or a list of strings.
+using PathArgs = std::vector<std::size_t>;
+
+// The refusal of a path argument that holds a NUL character, or empty when there is none. The
+// system sees a path only up to its first NUL ("/\0xyz" is "/"), so such a path never reaches
+// an operation, not even its checks.
+std::string nulInPaths(std::string_view op, const boost::json::array& args, const PathArgs& paths);
+
 class Catalogue {
  public:
   using Handler = std::function<CallResult(const boost::json::array&)>;
 
-  // Binds a member function of `target`; its parameter types say how each argument decodes.
+  // Binds a member function of `target`; its parameter types say how each argument decodes,
+  // and `paths` which of them are paths.
   template <class Obj, class R, class... Args>
-  void add(std::string name, Obj& target, R (Obj::*fn)(Args...)) {
-    addHandler(name, [name, &target, fn](const boost::json::array& args) -> CallResult {
+  void add(std::string name, Obj& target, R (Obj::*fn)(Args...), PathArgs paths = {}) {
+    addHandler(name, [name, &target, fn, paths](const boost::json::array& args) -> CallResult {
+      if (auto refused = nulInPaths(name, args, paths); !refused.empty())
+        return std::unexpected(std::move(refused));
       return invoke<Args...>(
           name, args, [&](Args... a) { return (target.*fn)(std::forward<Args>(a)...); },
           std::index_sequence_for<Args...>{});
     });
   }
   template <class Obj, class R, class... Args>
-  void add(std::string name, Obj& target, R (Obj::*fn)(Args...) const) {
-    addHandler(name, [name, &target, fn](const boost::json::array& args) -> CallResult {
+  void add(std::string name, Obj& target, R (Obj::*fn)(Args...) const, PathArgs paths = {}) {
+    addHandler(name, [name, &target, fn, paths](const boost::json::array& args) -> CallResult {
+      if (auto refused = nulInPaths(name, args, paths); !refused.empty())
+        return std::unexpected(std::move(refused));
       return invoke<Args...>(
           name, args, [&](Args... a) { return (target.*fn)(std::forward<Args>(a)...); },
           std::index_sequence_for<Args...>{});
