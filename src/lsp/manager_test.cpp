@@ -61,17 +61,18 @@ constexpr const char* kEchoServer =
     "printf \"Content-Length: %d\\r\\n\\r\\n%s\" \"${#body}\" \"$body\"; "
     "else case $line in Content-Length:*) len=${line//[^0-9]/};; esac; fi; done'";
 
-TEST(LspManager, MessagesTravelBothWaysUnchangedOnTheHost) {
+// A host server's URIs are the page's on a POSIX host, even one that would be a Windows drive.
+TEST(LspManager, MessagesTravelBothWaysWithTheirURIsOnTheHost) {
   Recorder rec;
   Manager m(rec);
   ASSERT_TRUE(m.Start("echo", WindowsEnv, "/tmp", kEchoServer));
-  const std::string message =
-      R"({"id":12345678901234567890,"x":1.50,"uri":"file:///tmp/a%20b.go","t":"é"})";
-  ASSERT_TRUE(m.Send("echo", message));
-  ASSERT_TRUE(m.Send("echo", "{}"));
+  ASSERT_TRUE(m.Send(
+      "echo", R"({"id":12345678901234567890, "x":1.50, "uri":"file:///c%3A/a%20b.go", "t":"é"})"));
+  ASSERT_TRUE(m.Send("echo", "{ }"));
   ASSERT_TRUE(rec.waitFor([&] { return rec.messages["echo"].size() == 2; }));
-  EXPECT_EQ(rec.messages["echo"][0], message);
-  EXPECT_EQ(rec.messages["echo"][1], "{}");
+  EXPECT_EQ(rec.messages["echo"][0],
+            R"({"id":12345678901234567890,"t":"é","uri":"file:///c%3A/a%20b.go","x":1.50})");
+  EXPECT_EQ(rec.messages["echo"][1], "{ }");  // no URI: not even parsed
 
   auto broken = m.Send("echo", R"({"uri":"file:///x")");
   EXPECT_FALSE(broken);  // not JSON but holds a URI: refused, nothing written

@@ -1,5 +1,8 @@
 #include "lsp/rewrite.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/json_format.hpp"
 
 namespace tv::lsp {
@@ -26,17 +29,18 @@ void appendUtf8(std::string& out, unsigned cp) {
   }
 }
 
-// Checks the grammar of one JSON value while copying it to `out`, replacing the strings that
-// begin with "file:" by their translation.
+// Checks the grammar of one JSON value while writing it compactly to `out`, members in
+// ascending order of their names, replacing the strings that begin with "file:" by their
+// translation. Numbers and the other strings keep their literal text.
 class Rewriter {
  public:
   Rewriter(std::string_view in, const Translation& translate) : in_(in), translate_(translate) {}
 
   Result<std::string> run() {
     out_.reserve(in_.size());
-    copySpace();
+    skipSpace();
     TV_TRY(value(0));
-    copySpace();
+    skipSpace();
     if (pos_ != in_.size()) return error("unexpected text after the value");
     return std::move(out_);
   }
@@ -49,11 +53,9 @@ class Rewriter {
   bool atEnd() const { return pos_ >= in_.size(); }
   char peek() const { return atEnd() ? '\0' : in_[pos_]; }
 
-  void copySpace() {
-    const std::size_t start = pos_;
+  void skipSpace() {
     while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
       ++pos_;
-    out_.append(in_.substr(start, pos_ - start));
   }
 
   Status value(int depth) {
@@ -76,35 +78,61 @@ class Rewriter {
     }
   }
 
+  // Where one member landed in `out_`, and its name as the sort key.
+  struct Member {
+    std::string name;
+    std::size_t begin, end;
+  };
+
   Status container(int depth, char close, bool object) {
     out_.push_back(in_[pos_++]);
-    copySpace();
+    skipSpace();
     if (peek() == close) {
       out_.push_back(in_[pos_++]);
       return {};
     }
+    std::vector<Member> members;
     for (;;) {
+      const std::size_t begin = out_.size();
+      std::string name;
       if (object) {
         if (peek() != '"') return error("expected a member name");
-        TV_TRY(string());
-        copySpace();
+        TV_TRY(string(&name));
+        skipSpace();
         if (peek() != ':') return error("expected ':'");
         out_.push_back(in_[pos_++]);
-        copySpace();
+        skipSpace();
       }
       TV_TRY(value(depth + 1));
-      copySpace();
+      if (object) members.push_back({std::move(name), begin, out_.size()});
+      skipSpace();
       if (peek() == ',') {
         out_.push_back(in_[pos_++]);
-        copySpace();
+        skipSpace();
         continue;
       }
-      if (peek() == close) {
-        out_.push_back(in_[pos_++]);
-        return {};
-      }
+      if (peek() == close) break;
       return error(object ? "expected ',' or '}'" : "expected ',' or ']'");
     }
+    if (object) sortMembers(members);
+    out_.push_back(in_[pos_++]);
+    return {};
+  }
+
+  // Rewrites the members just written in ascending order of their names (bytes of the decoded,
+  // translated names); members of one name keep their order.
+  void sortMembers(std::vector<Member>& members) {
+    auto byName = [](const Member& a, const Member& b) { return a.name < b.name; };
+    if (std::is_sorted(members.begin(), members.end(), byName)) return;
+    const std::size_t from = members.front().begin;
+    std::stable_sort(members.begin(), members.end(), byName);
+    std::string sorted;
+    sorted.reserve(out_.size() - from);
+    for (const Member& m : members) {
+      if (!sorted.empty()) sorted.push_back(',');
+      sorted.append(out_, m.begin, m.end - m.begin);
+    }
+    out_.replace(from, std::string::npos, sorted);
   }
 
   Status literal(std::string_view word) {
@@ -159,8 +187,9 @@ class Rewriter {
     return {};
   }
 
-  // Copies a string literal, or its translation when it is a file URI.
-  Status string() {
+  // Copies a string literal, or its translation when it is a file URI; `text`, when given,
+  // receives the string's value as written out.
+  Status string(std::string* text = nullptr) {
     const std::size_t start = pos_++;
     std::string decoded;
     for (;;) {
@@ -220,10 +249,12 @@ class Rewriter {
     if (decoded.starts_with("file:")) {
       if (auto translated = translate_(decoded)) {
         json::appendQuoted(out_, *translated);
+        if (text) *text = std::move(*translated);
         return {};
       }
     }
     out_.append(in_.substr(start, pos_ - start));
+    if (text) *text = std::move(decoded);
     return {};
   }
 

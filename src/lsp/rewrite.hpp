@@ -1,8 +1,8 @@
 #pragma once
-// Translating the file URIs inside a JSON-RPC message without touching anything else: every
-// string, and every member name, that begins with "file:" is replaced by its translation; all
-// other bytes of the message (numbers such as 12345678901234567890 or 1.50, spacing, member
-// order, escapes) stay exactly as they were.
+// Translating the file URIs inside a JSON-RPC message: every string, and every member name,
+// that begins with "file:" is replaced by its translation. The message is written compactly with
+// the members of every object in ascending order of their names; numbers (such as
+// 12345678901234567890 or 1.50) and the other strings keep their text byte for byte.
 #include <functional>
 #include <optional>
 #include <string>

@@ -14,21 +14,29 @@ std::optional<std::string> toClient(std::string_view uri) {
   return ServerToClient(kUbuntu, uri);
 }
 
-TEST(RewriteURIs, OnlyFileStringsChange) {
+TEST(RewriteURIs, FileStringsChangeAndTheRestIsWrittenCompactAndSorted) {
   struct Case {
     const char* name;
     std::string in, want;
   };
   const std::vector<Case> cases = {
       {"no file: at all, not even JSON", "not json {", "not json {"},
-      {"numbers and spacing kept",
-       R"({"id": 12345678901234567890, "x": 1.50, "uri": "file:///home/u/a.go", "e": -0.0e+5})",
-       R"({"id": 12345678901234567890, "x": 1.50, "uri": "file://wsl.localhost/Ubuntu/home/u/a.go", "e": -0.0e+5})"},
-      {"member names keyed by URI",
-       R"({"changes":{"file:///mnt/c/w/a.go":[{"newText":"file:///x"}]}})",
-       R"({"changes":{"file:///C:/w/a.go":[{"newText":"file://wsl.localhost/Ubuntu/x"}]}})"},
+      {"no file: at all, spacing and order kept", R"({"b": 1, "a": 2})", R"({"b": 1, "a": 2})"},
+      {"numbers kept, spacing dropped, members sorted",
+       " {\"id\": 12345678901234567890, \"x\": 1.50,\n\t\"uri\": \"file:///home/u/a.go\", "
+       "\"e\": -0.0e+5} \r\n",
+       R"({"e":-0.0e+5,"id":12345678901234567890,"uri":"file://wsl.localhost/Ubuntu/home/u/a.go","x":1.50})"},
+      {"nested objects sorted, arrays keep their order",
+       R"({"z":[{"b":true,"a":null},{"d":[],"c":{}}],"uri":"file:///h","a":{"y":1,"x":2}})",
+       R"({"a":{"x":2,"y":1},"uri":"file://wsl.localhost/Ubuntu/h","z":[{"a":null,"b":true},{"c":{},"d":[]}]})"},
+      {"names sort by their decoded bytes; equal names keep their order",
+       R"({"\u0062":1,"a":2,"é":3,"f":4,"a":5,"u":"file:///h"})",
+       R"({"a":2,"a":5,"\u0062":1,"f":4,"u":"file://wsl.localhost/Ubuntu/h","é":3})"},
+      {"member names keyed by URI, sorted as translated",
+       R"({"changes":{"file:///home/b":[],"file:///mnt/c/w/a.go":[{"newText":"file:///x"}]}})",
+       R"({"changes":{"file:///C:/w/a.go":[{"newText":"file://wsl.localhost/Ubuntu/x"}],"file://wsl.localhost/Ubuntu/home/b":[]}})"},
       {"file: inside a longer text stays", R"(["see file:///x", "afile:///y"])",
-       R"(["see file:///x", "afile:///y"])"},
+       R"(["see file:///x","afile:///y"])"},
       {"escaped slashes are read", R"(["file:\/\/\/home\/a"])",
        R"(["file://wsl.localhost/Ubuntu/home/a"])"},
       {"untranslatable kept as written", R"(["file:name\u0041"])", R"(["file:name\u0041"])"},

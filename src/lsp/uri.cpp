@@ -71,6 +71,12 @@ std::string fileUri(std::string_view host, std::string_view path) {
   return "file://" + std::string(host) + encodePath(path);
 }
 
+// Page and host server name files alike on a POSIX host: the Windows rules (drive letters,
+// backslashes) would only damage a URI such as file:///c%3A/x, which is a POSIX path there.
+bool passesUnchanged(const Env& env, HostOs host) {
+  return !env.isWSL() && host == HostOs::posix;
+}
+
 }  // namespace
 
 std::optional<std::string> uriToPath(std::string_view uri) {
@@ -128,16 +134,16 @@ std::string lspRootURI(std::string_view root, HostOs host) {
 std::optional<std::string> ClientToServer(const Env& env, std::string_view uri, HostOs host) {
   std::optional<std::string> path = uriToPath(uri);
   if (!path) return std::nullopt;
+  if (passesUnchanged(env, host)) return std::string(uri);
   if (slashDrive(*path)) *path = replaceAll(path->substr(1), '/', '\\');
   if (env.isWSL()) return fileUri("", env::ToEnvPath(env, *path));
-  // A host path on a POSIX host is already what the server knows.
-  if (host == HostOs::posix && path->starts_with("/")) return fileUri("", *path);
   return fileUri("", "/" + replaceAll(*path, '\\', '/'));
 }
 
-std::optional<std::string> ServerToClient(const Env& env, std::string_view uri) {
+std::optional<std::string> ServerToClient(const Env& env, std::string_view uri, HostOs host) {
   const std::optional<std::string> path = uriToPath(uri);
   if (!path) return std::nullopt;
+  if (passesUnchanged(env, host)) return std::string(uri);
   if (env.isWSL() && !slashDrive(*path)) return PathToURI(env::UNCPath(env.distro, *path));
   std::string_view bare = *path;
   if (bare.starts_with("/")) bare.remove_prefix(1);

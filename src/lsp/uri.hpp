@@ -27,10 +27,13 @@ std::string PathToURI(std::string_view path);
 // POSIX host); empty for an empty root.
 std::string lspRootURI(std::string_view root, HostOs host = platform::kHostOs);
 
-// A URI from the page as a server in `env` needs it; nothing when it is no file URI.
+// A URI from the page as a server in `env` needs it; nothing when it is no file URI. A server
+// on a POSIX host gets the page's URI as it is.
 std::optional<std::string> ClientToServer(const Env& env, std::string_view uri,
                                           HostOs host = platform::kHostOs);
-// A URI from a server in `env` as the page names it; nothing when it is no file URI.
-std::optional<std::string> ServerToClient(const Env& env, std::string_view uri);
+// A URI from a server in `env` as the page names it; nothing when it is no file URI. The URIs
+// of a server on a POSIX host reach the page as they are.
+std::optional<std::string> ServerToClient(const Env& env, std::string_view uri,
+                                          HostOs host = platform::kHostOs);
 
 }  // namespace tv::lsp

@@ -28,9 +28,20 @@ TEST(Uri, TranslationBothWays) {
       {false, kUbuntu, win, "file:///mnt/c/work/a.go", "file:///C:/work/a.go"},
       {false, kWindows, win, "file:///C:/work/my%20app/a.go", "file:///C:/work/my%20app/a.go"},
       {false, kWindows, posix, "file:///tmp/x%3Fy.go", "file:///tmp/x%3Fy.go"},
+      // A host server on a POSIX host: its URIs and the page's pass as they are.
+      {true, kWindows, posix, "file:///c%3A/x", "file:///c%3A/x"},
+      {false, kWindows, posix, "file:///c%3A/x", "file:///c%3A/x"},
+      {false, kWindows, posix, "file:///C:/work/a.go", "file:///C:/work/a.go"},
+      {false, kWindows, posix, "file://localhost/tmp/a%20b.go", "file://localhost/tmp/a%20b.go"},
+      // The WSL rules hold on every host.
+      {false, kUbuntu, posix, "file:///mnt/c/work/a.go", "file:///C:/work/a.go"},
+      {false, kUbuntu, posix, "file:///home/user/a.go",
+       "file://wsl.localhost/Ubuntu/home/user/a.go"},
+      {true, kUbuntu, posix, "file:///C:/work/a.go", "file:///mnt/c/work/a.go"},
   };
   for (const auto& c : cases) {
-    auto got = c.toServer ? ClientToServer(c.env, c.in, c.host) : ServerToClient(c.env, c.in);
+    auto got =
+        c.toServer ? ClientToServer(c.env, c.in, c.host) : ServerToClient(c.env, c.in, c.host);
     ASSERT_TRUE(got) << c.in;
     EXPECT_EQ(*got, c.want) << (c.toServer ? "to server " : "to client ") << c.in;
   }
