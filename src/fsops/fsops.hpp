@@ -55,8 +55,9 @@ Result<FileContent> decodeText(std::string bytes);
 // the byte-order mark in front when asked.
 std::string encodeText(std::string_view content, std::string_view eol, bool bom);
 
-// Replaces the file atomically (its permission bits and, for a link, the link are kept) and
-// returns the new modification time in milliseconds.
+// Replaces the file as platform::replaceFile does (refused when the user may not write it;
+// owner, mode, links and a link to it are kept) and returns the new modification time in
+// milliseconds.
 Result<std::int64_t> writeFile(const std::string& path, std::string_view content,
                                std::string_view eol, bool bom);
 

@@ -1,8 +1,15 @@
 #pragma once
 // Replacing a file's content so that a reader (or a crash) sees either the old bytes or the
 // new ones, never a mix: the data goes to a temporary file in the same folder, is flushed to
-// disk, and is then renamed over the target. The target keeps its permission bits; when it is
-// a symbolic link, the file the link points to is replaced and the link stays.
+// disk, and is then renamed over the target. When it is a symbolic link, the file the link
+// points to is replaced and the link stays.
+//
+// The file stays the same file to its user: a save fails with the system's text ("Permission
+// denied") when the user may not write the file itself, whatever the folder allows. Where a
+// rename would change what the file is (an owner or group the new file cannot be given, a
+// second hard link, extended attributes such as an ACL), the content is written in place
+// instead, after a complete copy of the old content beside it that is removed once the write
+// is done.
 #include <filesystem>
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,52 +42,159 @@ struct Fd {
   ~Fd() {
     if (fd >= 0) ::close(fd);
   }
+  // The close result matters after a write: some file systems report write errors only here.
+  int release() {
+    const int rc = ::close(fd);
+    fd = -1;
+    return rc;
+  }
 };
+
+// 0 or the errno of the first failure.
+int writeAll(int fd, std::string_view data) {
+  for (std::size_t done = 0; done < data.size();) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A new file beside the target, removed again unless kept(): the temporary of a replace and
+// the copy of an in-place write both live here.
+class Beside {
+ public:
+  explicit Beside(const fs::path& target) {
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string name = (dir / ("." + target.filename().string() + ".talvoro-XXXXXX")).string();
+    file_.fd = ::mkstemp(name.data());
+    if (file_.fd < 0) {
+      error_ = errno;
+      return;
+    }
+    path_ = name;
+  }
+  ~Beside() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+
+  int error() const { return error_; }
+  int fd() const { return file_.fd; }
+  const fs::path& path() const { return path_; }
+  int close() { return file_.release() == 0 ? 0 : errno; }
+  void keep() { path_.clear(); }
+
+ private:
+  Fd file_;
+  fs::path path_;
+  int error_ = 0;
+};
+
+// A rename puts a new inode in the target's place: the links to the old one, and the extended
+// attributes (the ACL among them) it carries, would stay behind with the old content.
+bool renameLosesIdentity(int fd, const struct stat& st) {
+  if (st.st_nlink > 1) return true;
+  const ssize_t names = ::flistxattr(fd, nullptr, 0);
+  return names > 0;
+}
+
+// Writes the file through a temporary and a rename. False (and nothing changed) when the new
+// file cannot get the target's owner and group, so that the caller writes in place instead.
+Result<bool> replaceByRename(const fs::path& target, std::string_view data, const struct stat* st,
+                             mode_t mode) {
+  Beside tmp(target);
+  if (tmp.error() != 0) return fail(sysError("write", target, tmp.error()));
+  if (st != nullptr) {
+    struct stat made {};
+    if (::fstat(tmp.fd(), &made) != 0) return fail(sysError("write", target, errno));
+    // Only the owner of a file (with root's rights) may give it away; a group needs membership.
+    if ((made.st_uid != st->st_uid || made.st_gid != st->st_gid) &&
+        ::fchown(tmp.fd(), st->st_uid, st->st_gid) != 0) {
+      if (errno == EPERM) return false;
+      return fail(sysError("write", target, errno));
+    }
+  }
+  if (int err = writeAll(tmp.fd(), data)) return fail(sysError("write", target, err));
+  // After the chown and the write, which both clear the set-user-ID and set-group-ID bits.
+  if (::fchmod(tmp.fd(), mode) != 0) return fail(sysError("write", target, errno));
+  if (::fsync(tmp.fd()) != 0) return fail(sysError("write", target, errno));
+  if (int err = tmp.close()) return fail(sysError("write", target, err));
+  if (::rename(tmp.path().c_str(), target.c_str()) != 0)
+    return fail(sysError("replace", target, errno));
+  tmp.keep();  // it is the target now
+  return true;
+}
+
+// Writes over the file's own inode, so owner, group, mode, links and attributes all stay. A
+// complete copy of the old content is made beside it first and removed once the write is
+// done; if the write fails half-way, the copy stays and the error names it.
+Status writeInPlace(const fs::path& target, int fd, std::string_view data) {
+  Beside copy(target);
+  if (copy.error() != 0) return fail(sysError("write", target, copy.error()));
+  if (::fchmod(copy.fd(), 0600) != 0) return fail(sysError("write", target, errno));
+  {
+    Fd in{::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (in.fd < 0) return fail(sysError("read", target, errno));
+    char buf[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(in.fd, buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(sysError("read", target, errno));
+      }
+      if (int err = writeAll(copy.fd(), std::string_view(buf, static_cast<std::size_t>(n))))
+        return fail(sysError("write", copy.path(), err));
+    }
+  }
+  if (::fsync(copy.fd()) != 0) return fail(sysError("write", copy.path(), errno));
+  if (int err = copy.close()) return fail(sysError("write", copy.path(), err));
+
+  int err = 0;
+  if (::lseek(fd, 0, SEEK_SET) != 0) err = errno;
+  if (err == 0) err = writeAll(fd, data);
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(data.size())) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err != 0) {
+    copy.keep();
+    Error e = sysError("write", target, err);
+    e.text += " (the previous content is in " + copy.path().string() + ")";
+    return fail(std::move(e));
+  }
+  return {};
+}
 
 }  // namespace
 
 Status replaceFile(const fs::path& path, std::string_view data, unsigned newMode) {
   const fs::path target = finalTarget(path);
-  mode_t mode = static_cast<mode_t>(newMode);
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return fail("write " + target.string() + ": not a regular file");
-    mode = st.st_mode & 07777;
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return fail(sysError("write", target, errno));
+    TV_TRY(replaceByRename(target, data, nullptr, static_cast<mode_t>(newMode)));
+    return {};
   }
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string tmpl = (dir / ("." + target.filename().string() + ".talvoro-XXXXXX")).string();
-  Fd out;
-  out.fd = ::mkstemp(tmpl.data());
-  if (out.fd < 0) return fail(sysError("write", target, errno));
-  const fs::path tmp = tmpl;
-  auto abandon = [&](const char* what, int err) {
-    ::close(out.fd);
-    out.fd = -1;
-    ::unlink(tmp.c_str());
-    return fail(sysError(what, target, err));
-  };
-  if (::fchmod(out.fd, mode) != 0) return abandon("write", errno);
-  for (std::size_t done = 0; done < data.size();) {
-    ssize_t n = ::write(out.fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("write", errno);
-    }
-    done += static_cast<std::size_t>(n);
+  if (!S_ISREG(st.st_mode)) return fail("write " + target.string() + ": not a regular file");
+  // Whether the user may write the file is the file's question, not its folder's: the rename
+  // alone would replace a read-only file, or another user's in a shared folder. Opening it for
+  // writing asks the system with all its rules (mode bits, ACLs, read-only mounts).
+  Fd file{::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  if (file.fd < 0) return fail(sysError("write", target, errno));
+  struct stat opened {};
+  if (::fstat(file.fd, &opened) != 0) return fail(sysError("write", target, errno));
+  if (!S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+    return fail("write " + target.string() + ": the file was replaced while saving");
+  if (!renameLosesIdentity(file.fd, opened)) {
+    const bool replaced = TV_TRY(replaceByRename(target, data, &opened, opened.st_mode & 07777));
+    if (replaced) return {};
   }
-  if (::fsync(out.fd) != 0) return abandon("write", errno);
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return fail(sysError("write", target, err));
-  }
-  out.fd = -1;
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return fail(sysError("replace", target, err));
-  }
+  TV_TRY(writeInPlace(target, file.fd, data));
+  if (file.release() != 0) return fail(sysError("write", target, errno));
   return {};
 }
 
