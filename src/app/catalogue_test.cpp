@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "app/operations.hpp"
 
@@ -170,43 +171,15 @@ TEST(Catalogue, PathsHoldingNulAreRefusedBeforeTheOperationRuns) {
   fs::remove_all(dir);
 
   // A new operation is either in the table above or known to take no path.
-  const std::set<std::string> pathFree = {"Version",
-                                          "SetDirty",
-                                          "Quit",
-                                          "GetSettings",
-                                          "GetDefaultSettings",
-                                          "GetConfigPaths",
-                                          "GetSnippets",
-                                          "GetState",
-                                          "SaveState",
-                                          "ListDistros",
-                                          "WSLHome",
-                                          "CancelSearch",
-                                          "StopRun",
-                                          "DetectTools",
-                                          "TermWrite",
-                                          "TermResize",
-                                          "TermClose",
-                                          "TermCloseAll",
-                                          "LspSend",
-                                          "LspStop",
-                                          "LspStopAll",
-                                          "SystemInfo",
-                                          "DBConnections",
-                                          "DBSaveConnection",
-                                          "DBSetConnectionView",
-                                          "DBDeleteConnection",
-                                          "DBConsole",
-                                          "DBTest",
-                                          "DBConnect",
-                                          "DBDisconnect",
-                                          "DBConnected",
-                                          "DBSchemas",
-                                          "DBTables",
-                                          "DBColumns",
-                                          "DBQuery",
-                                          "DBCancel",
-                                          "DBApplyChanges"};
+  std::set<std::string> pathFree;
+  std::istringstream names(
+      "Version SetDirty Quit GetSettings GetDefaultSettings GetConfigPaths GetSnippets GetState "
+      "SaveState HostInfo ListDistros WSLHome CancelSearch StopRun DetectTools TermWrite "
+      "TermResize TermClose TermCloseAll LspSend LspStop LspStopAll SystemInfo DBConnections "
+      "DBSaveConnection DBSetConnectionView DBDeleteConnection DBConsole DBTest DBConnect "
+      "DBDisconnect DBConnected DBSchemas DBTables DBColumns DBQuery DBCancel DBApplyChanges");
+  for (std::string name; names >> name;)
+    pathFree.insert(name);
   for (const std::string& op : c.names())
     EXPECT_TRUE(covered.contains(op) != pathFree.contains(op)) << op;
 }
