@@ -19,6 +19,10 @@ Status validate(const Conn& c) {
   if (c.driver == "sqlite") {
     if (trimSpace(c.file).empty())
       return fail("indica el archivo de la base de datos SQLite", Errc::invalid_argument);
+    // SQLite would open the file named by the part before the NUL.
+    if (c.file.find('\0') != std::string::npos)
+      return fail("el archivo " + quote(c.file) + " contiene el carácter NUL",
+                  Errc::invalid_argument);
     return {};
   }
   return fail("tipo de base de datos desconocido: " + quote(c.driver), Errc::invalid_argument);

@@ -93,6 +93,8 @@ TEST_F(StoreTest, ValidationAndListing) {
   } cases[] = {
       {pg("  "), "la conexión necesita un nombre"},
       {Conn{.name = "s", .driver = "sqlite"}, "indica el archivo de la base de datos SQLite"},
+      {Conn{.name = "s", .driver = "sqlite", .file = std::string("/tmp/x\0.db", 10)},
+       "el archivo \"/tmp/x\\x00.db\" contiene el carácter NUL"},
       {Conn{.name = "o", .driver = "oracle"}, "tipo de base de datos desconocido: \"oracle\""},
   };
   for (const auto& c : cases) {
