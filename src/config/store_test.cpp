@@ -177,8 +177,7 @@ TEST_F(StoreTest, SettingsThatCannotBeReadOrCreatedFail) {
   auto unreadable = store.LoadSettings();
   ASSERT_FALSE(unreadable.status);
   EXPECT_EQ(text(unreadable.settings), text(Defaults()));
-  EXPECT_EQ(unreadable.status.error().text,
-            "read " + store.SettingsPath().string() + ": Is a directory");
+  EXPECT_EQ(unreadable.status.error().text, store.SettingsPath().string() + " is a directory");
 }
 
 TEST_F(StoreTest, StateIsNormalisedOnLoad) {
