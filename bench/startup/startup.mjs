@@ -1,23 +1,18 @@
 // Start-up: wall time from starting the program to the page's first bound call answered, in
-// headless Chromium, against the same page served by a static file server (the floor: there
-// the time runs to the page's first call, since nothing can answer it).
+// headless Chromium, against the same page served from memory by a static server that is
+// already listening (the floor: there the time runs to the page's first call, since nothing can
+// answer it).
 //
 //   node bench/startup/startup.mjs BINARY PAGE_DIR [RUNS]
 import { spawn } from 'node:child_process';
-import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
 
 import { launchBrowser, tempDir } from '../../e2e/harness.mjs';
+import { median, memoryServer } from '../lib/pages.mjs';
 
 const [binary, pageDir, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 7);
 const target = 1.3;
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer().listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
 
 // Milliseconds since the epoch at which the page set the given mark.
 async function markTime(page, name) {
@@ -42,37 +37,30 @@ async function ours(context) {
   return t1 - t0;
 }
 
-async function floor(context) {
-  const port = await freePort();
+async function floor(context, url) {
   const t0 = performance.timeOrigin + performance.now();
-  const child = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '-d', pageDir],
-    { stdio: ['ignore', 'ignore', 'ignore'] });
   const page = await context.newPage();
-  for (;;) {
-    try { await page.goto(`http://127.0.0.1:${port}/`); break; } catch { await new Promise((r) => setTimeout(r, 5)); }
-  }
+  await page.goto(url);
   const t1 = await markTime(page, 'talvoro:first-call');
   await page.close();
-  child.kill('SIGTERM');
-  await new Promise((r) => child.on('exit', r));
   return t1 - t0;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
+const server = await memoryServer(pageDir);
 const browser = await launchBrowser();
 try {
   await ours(browser.context);  // warm the browser and the file cache for both
-  await floor(browser.context);
+  await floor(browser.context, server.url);
   const a = [], b = [];
   for (let i = 0; i < runs; i++) {
     a.push(await ours(browser.context));
-    b.push(await floor(browser.context));
+    b.push(await floor(browser.context, server.url));
   }
   const mine = median(a), base = median(b);
   console.log(`talvoro: first bound call answered after ${mine.toFixed(0)} ms (median of ${runs})`);
-  console.log(`static file server: first call made after ${base.toFixed(0)} ms (median of ${runs})`);
+  console.log(`in-memory static server: first call made after ${base.toFixed(0)} ms (median of ${runs})`);
   console.log(`ratio ${(mine / base).toFixed(2)} (target ${target})`);
 } finally {
   await browser.close();
+  await server.close();
 }

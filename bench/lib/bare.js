@@ -1,5 +1,5 @@
-// The floor of the interactive start-up benchmark: the same editor library, with nothing around
-// it, opening the same file fetched from the static server.
+// The floor of the page benchmarks: the same editor library with nothing around it, holding
+// the same file, fetched from the floor's static server.
 import { monaco } from '../../frontend/src/monaco';
 
 const text = await (await fetch('/big.go')).text();
