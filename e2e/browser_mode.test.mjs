@@ -95,12 +95,12 @@ describe('browser mode', { timeout: 120000 }, () => {
     const cases = [
       [{ path: '/' }, 401],
       [{ path: `/?token=${'0'.repeat(64)}` }, 401],
-      [{ path: '/assets/main.js', headers: { Cookie: 'talvoro_session=nope' } }, 401],
+      [{ path: '/assets/logo.svg', headers: { Cookie: 'talvoro_session=nope' } }, 401],
       [{ path: '/', host: 'evil.example', headers: { Cookie: cookie } }, 403],
       [{ path: `/?token=${app.token}`, host: `attacker.test:${app.port}` }, 403],
       [upgrade('', ''), 401],
       [upgrade(cookie, 'http://evil.example'), 403],
-      [{ path: '/assets/main.js', headers: { Authorization: `Bearer ${app.token}` } }, 200],
+      [{ path: '/', headers: { Authorization: `Bearer ${app.token}` } }, 200],
       [{ path: `/?token=${app.token}` }, 303],
     ];
     for (const [req, status] of cases) {

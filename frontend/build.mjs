@@ -1,6 +1,8 @@
 // Builds the page into dist/: index.html at the top, everything else under dist/assets/, which
-// the back end serves at /assets/. File names keep to the extensions the back end knows
-// (html, js, css, ttf, woff, woff2, svg, png, json, map).
+// the back end serves at /assets/. Every file under assets/ carries a hash of its content in its
+// name, so the back end can let the web engine keep it across starts; index.html names them.
+// File names keep to the extensions the back end knows (html, js, css, ttf, woff, woff2, svg,
+// png, json, map).
 //
 //   node build.mjs               minified build
 //   node build.mjs --sourcemap   also writes .map files next to the scripts
@@ -8,9 +10,9 @@
 //                                back end keeps its own copy)
 
 import * as esbuild from 'esbuild';
-import { copyFile, mkdir, readFile, rm } from 'node:fs/promises';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = dirname(fileURLToPath(import.meta.url));
@@ -105,25 +107,38 @@ const started = Date.now();
 await rm(dist, { recursive: true, force: true });
 await mkdir(assets, { recursive: true });
 
-await Promise.all([
-  esbuild.build({
-    ...common,
-    entryPoints: { main: 'src/main.ts' },
-    format: 'esm',
-    // Fonts and images referenced from style sheets become files of their own.
-    loader: { '.ttf': 'file', '.woff': 'file', '.woff2': 'file', '.svg': 'file', '.png': 'file' },
-    assetNames: '[name]-[hash]',
-    publicPath: '/assets',
-    plugins: [spanishEditorMessages()],
-  }),
-  esbuild.build({
-    ...common,
-    entryPoints: workers,
-    format: 'esm',
-  }),
-]);
+// The workers first: the main bundle is told their hashed names.
+const workerBuild = await esbuild.build({
+  ...common,
+  entryPoints: workers,
+  entryNames: '[name]-[hash]',
+  format: 'esm',
+  metafile: true,
+});
+const workerNames = {};
+for (const out of Object.keys(workerBuild.metafile.outputs).filter((o) => o.endsWith('.js'))) {
+  workerNames[basename(out).replace(/-[A-Z0-9]+\.js$/, '')] = basename(out);
+}
 
-await copyFile(join(root, 'index.html'), join(dist, 'index.html'));
-await copyFile(join(root, 'src/assets/logo.svg'), join(assets, 'logo.svg'));
+const mainBuild = await esbuild.build({
+  ...common,
+  entryPoints: { main: 'src/main.ts' },
+  entryNames: '[name]-[hash]',
+  format: 'esm',
+  metafile: true,
+  define: { __TALVORO_WORKERS__: JSON.stringify(workerNames) },
+  // Fonts and images referenced from style sheets become files of their own.
+  loader: { '.ttf': 'file', '.woff': 'file', '.woff2': 'file', '.svg': 'file', '.png': 'file' },
+  assetNames: '[name]-[hash]',
+  publicPath: '/assets',
+  plugins: [spanishEditorMessages()],
+});
+// The page's own file names in index.html become the hashed names of the build.
+const built = (pattern) => basename(Object.keys(mainBuild.metafile.outputs).find((o) => pattern.test(basename(o))));
+const html = (await readFile(join(root, 'index.html'), 'utf8'))
+  .replaceAll('/assets/main.css', `/assets/${built(/^main-.*\.css$/)}`)
+  .replaceAll('/assets/main.js', `/assets/${built(/^main-.*\.js$/)}`)
+  .replaceAll('/assets/logo.svg', `/assets/${built(/^logo-.*\.svg$/)}`);
+await writeFile(join(dist, 'index.html'), html);
 
 console.log(`page built in ${((Date.now() - started) / 1000).toFixed(1)} s`);

@@ -3,6 +3,7 @@
 import { ListDistros, SystemInfo, Version, clipboardSetText } from './bridge';
 import { el } from './dom';
 import { aboutReport, diskKind, formatSize, uptimeText, usageClass, usageText, usedPercent } from './aboutinfo';
+import logoUrl from './assets/logo.svg';
 import { showModal } from './modal';
 import { notify, statusMessage } from './notify';
 import { dirName, errorText } from './paths';
@@ -75,7 +76,7 @@ export async function showAbout(): Promise<void> {
       el(
         'div',
         { class: 'about-head' },
-        el('img', { src: '/assets/logo.svg', alt: '', width: '48', height: '48' }),
+        el('img', { src: logoUrl, alt: '', width: '48', height: '48' }),
         el('div', null,
           el('h2', null, 'Talvoro', el('span', { class: 'muted' }, ` v${version}`)),
           el('p', null, 'Editor de código con aires de IDE para Go, Java, PHP y Bash en Windows 11 y WSL.'),

@@ -1,5 +1,6 @@
 // The code editor library with all its languages and language services. Its workers are
-// separate bundles under /assets/, built by build.mjs with these names.
+// separate bundles under /assets/; build.mjs names each after its content and passes the names
+// in. A bundle built without them (the benchmarks' bare page) uses the plain names.
 
 import * as monaco from 'monaco-editor';
 
@@ -15,9 +16,13 @@ const workerFiles: Record<string, string> = {
   javascript: 'ts.worker.js',
 };
 
+declare const __TALVORO_WORKERS__: Record<string, string> | undefined;
+const builtWorkers: Record<string, string> = typeof __TALVORO_WORKERS__ === 'undefined' ? {} : __TALVORO_WORKERS__;
+
 self.MonacoEnvironment = {
   getWorkerUrl(_moduleId: string, label: string): string {
-    return `/assets/${workerFiles[label] ?? 'editor.worker.js'}`;
+    const file = workerFiles[label] ?? 'editor.worker.js';
+    return `/assets/${builtWorkers[file.replace(/\.js$/, '')] ?? file}`;
   },
 };
 

@@ -239,6 +239,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (!asset) return sendText(req, 404, "not found\n");
     http::response<http::span_body<const char>> res;
     setCommonHeaders(res, 200, contentType(asset->path), req.keep_alive());
+    // The page's build names every file under /assets/ after its content, so the web engine
+    // may keep them across starts; only index.html, which names them, is asked for afresh.
+    if (asset->path.starts_with("/assets/"))
+      res.set(http::field::cache_control, "public, max-age=31536000, immutable");
     res.body() = http::span_body<const char>::value_type(asset->data.data(), asset->data.size());
     res.prepare_payload();
     if (req.method() == http::verb::head) res.body() = {};

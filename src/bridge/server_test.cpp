@@ -149,11 +149,13 @@ TEST_F(ServerTest, TokenExchangeThenCookieOpensThePage) {
   EXPECT_EQ(page.result_int(), 200u);
   EXPECT_EQ(page.body(), "<html>page</html>");
   EXPECT_EQ(page[http::field::content_type], "text/html; charset=utf-8");
+  EXPECT_EQ(page[http::field::cache_control], "no-store");
 
-  EXPECT_EQ(
-      get("/assets/main.js", "localhost:" + std::to_string(server_->port()), "", "Bearer t0k3n")
-          .result_int(),
-      200u);
+  // Files under /assets/ are named after their content: the engine may keep them.
+  auto script =
+      get("/assets/main.js", "localhost:" + std::to_string(server_->port()), "", "Bearer t0k3n");
+  EXPECT_EQ(script.result_int(), 200u);
+  EXPECT_EQ(script[http::field::cache_control], "public, max-age=31536000, immutable");
   EXPECT_EQ(get("/probe?x=1", host_, cookie()).body(), "probe x=1");
   EXPECT_EQ(get("/missing", host_, cookie()).result_int(), 404u);
 }
