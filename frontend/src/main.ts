@@ -81,8 +81,11 @@ async function start(): Promise<void> {
     await reloadSettings();
     await reloadSnippets();
     if (workbench.settings?.defaultEnv?.kind) workbench.env = { ...workbench.settings.defaultEnv };
+    // Built, styled and answering commands: what follows fills it in view of the user.
+    document.body.dataset.shown = 'true';
     await restore();
   } catch (err) {
+    document.body.dataset.shown = 'true';
     notify(`Error al iniciar: ${errorText(err)}`, 'error');
   }
   // Lets tests and tools wait for the end of start-up.

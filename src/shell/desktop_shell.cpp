@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/account.hpp"
 #include "platform/shared_library.hpp"
 #include "platform/signals.hpp"
 #include "shell/desktop_window.hpp"
 #include "shell/host.hpp"
+#include "shell/preferred_port.hpp"
 
 namespace tv::shell {
 namespace {
@@ -74,8 +76,10 @@ DesktopEnd runDesktop(app::App& app, const app::Catalogue& catalogue, const Wind
     return DesktopEnd::failed;
   }
   host.attach(std::move(*made));
-  if (auto r = host.serve(0); !r) {
-    std::fprintf(stderr, "talvoro: %s\n", r.error().text.c_str());
+  auto served = host.serve(preferredPort(platform::accountName()));
+  if (!served) served = host.serve(0);
+  if (!served) {
+    std::fprintf(stderr, "talvoro: %s\n", served.error().text.c_str());
     return DesktopEnd::failed;
   }
   platform::onTerminateRequest([&host] { host.window().destroy(); });

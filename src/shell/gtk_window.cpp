@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -29,6 +30,17 @@ class GtkDesktopWindow final : public DesktopWindow {
     hints.min_height = o.minHeight;
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_decorated(window_, o.frameless ? FALSE : TRUE);
+    // The window itself wears the page's colour, so no light surface shows before the view
+    // has drawn its first frame.
+    char css[96];
+    std::snprintf(css, sizeof css, "window { background-color: rgb(%d,%d,%d); }", o.background.r,
+                  o.background.g, o.background.b);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
 
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
     // The page paints the window's colour before its first frame; the view is opaque because
@@ -219,6 +231,8 @@ extern "C" __attribute__((visibility("default")))
 tv::Result<std::unique_ptr<tv::shell::DesktopWindow>>
 talvoro_open_desktop_window(const tv::shell::WindowOptions& options,
                             tv::shell::WindowEvents events) {
+  // The web engine keeps its cache under the program's name.
+  g_set_prgname("talvoro");
   if (!gtk_init_check(nullptr, nullptr)) return tv::fail("cannot open the display");
   return std::make_unique<tv::shell::GtkDesktopWindow>(options, std::move(events));
 }
