@@ -2,6 +2,7 @@
 
 import { monaco } from './monaco';
 import { host } from './hosts';
+import './smoothscroll';
 
 export let editor: monaco.editor.IStandaloneCodeEditor;
 
