@@ -8,9 +8,11 @@
 #include <optional>
 #include <thread>
 
+#include "platform/account.hpp"
 #include "platform/signals.hpp"
 #include "shell/app_window.hpp"
 #include "shell/host.hpp"
+#include "shell/preferred_port.hpp"
 
 namespace tv::shell {
 namespace {
@@ -129,8 +131,14 @@ class BrowserHost final : public Host {
 int runBrowser(app::App& app, const app::Catalogue& catalogue, const WindowOptions&,
                const BrowserOptions& options) {
   BrowserHost host(app, catalogue);
-  if (auto r = host.serve(options.port); !r) {
-    std::fprintf(stderr, "talvoro: %s\n", r.error().text.c_str());
+  // An app window keeps its own profile, so like the desktop window it can reuse the page's
+  // files when the address stays the same between starts.
+  Status served = fail("not served");
+  if (options.appWindow && options.port == 0)
+    served = host.serve(preferredPort(platform::accountName()));
+  if (!served) served = host.serve(options.port);
+  if (!served) {
+    std::fprintf(stderr, "talvoro: %s\n", served.error().text.c_str());
     return 1;
   }
   platform::onTerminateRequest([&host] { host.requestEnd(); });
