@@ -14,7 +14,7 @@ import { monaco } from './monaco';
 import { notify, statusMessage } from './notify';
 import { baseName, dirName, errorText } from './paths';
 import { renderBreadcrumbs, renderTabs, updateTabMarks } from './tabs';
-import { updateStatusBar } from './statusbar';
+import { updateCursorStatus, updateStatusBar } from './statusbar';
 import { publish, subscribe, workbench } from './workbench';
 import type { Settings } from './types';
 
@@ -477,7 +477,7 @@ let autoSaveTimer: ReturnType<typeof setTimeout> | undefined;
 
 /** Wires the editor's events to the documents: marks, auto-save, external changes, settings. */
 export function setupDocuments(): void {
-  editor.onDidChangeCursorSelection(() => updateStatusBar());
+  editor.onDidChangeCursorSelection(() => updateCursorStatus());
   editor.onDidChangeModelContent(() => {
     if (!active) return;
     marksChanged(active);

@@ -43,6 +43,15 @@ export function query<E extends Element = HTMLElement>(
   return root.querySelector<E>(selector);
 }
 
+/**
+ * Sets an element's text only when it differs: rewriting the same text still replaces its node
+ * and makes the browser lay the page out again, which the views that follow the cursor would
+ * otherwise pay on every key.
+ */
+export function setText(node: HTMLElement, text: string): void {
+  if (node.textContent !== text) node.textContent = text;
+}
+
 /** An icon of the editor's icon font. */
 export function codicon(name: string): HTMLElement {
   return el('i', { class: `codicon codicon-${name}` });

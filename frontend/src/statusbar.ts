@@ -2,6 +2,7 @@
 
 import { activeDocument, applyModelOptions } from './documents';
 import type { Document } from './documents';
+import { setText } from './dom';
 import { editor, runEditorAction } from './editor';
 import { fuzzyMatch } from './fuzzy';
 import { host } from './hosts';
@@ -15,25 +16,32 @@ import { publish, workbench } from './workbench';
 
 const EDITOR_ITEMS = ['sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang'];
 
-export function updateStatusBar(): void {
+/** The cursor's line and column, with the selection or the number of cursors. */
+export function updateCursorStatus(): void {
   const doc = activeDocument();
-  for (const id of EDITOR_ITEMS) host(id).hidden = !doc;
   if (!doc || doc.model.isDisposed()) return;
-  const model = doc.model;
   const pos = editor.getPosition();
   const selections = editor.getSelections() ?? [];
   let text = `Ln ${pos?.lineNumber ?? 1}, Col ${pos?.column ?? 1}`;
   if (selections.length > 1) {
     text += ` (${selections.length} cursores)`;
   } else if (selections[0] && !selections[0].isEmpty()) {
-    text += ` (${model.getValueLengthInRange(selections[0])} sel.)`;
+    text += ` (${doc.model.getValueLengthInRange(selections[0])} sel.)`;
   }
-  host('sb-pos').textContent = text;
+  setText(host('sb-pos'), text);
+}
+
+export function updateStatusBar(): void {
+  const doc = activeDocument();
+  for (const id of EDITOR_ITEMS) host(id).hidden = !doc;
+  if (!doc || doc.model.isDisposed()) return;
+  updateCursorStatus();
+  const model = doc.model;
   const opts = model.getOptions();
-  host('sb-indent').textContent = opts.insertSpaces ? `Espacios: ${opts.tabSize}` : `Tab: ${opts.tabSize}`;
-  host('sb-eol').textContent = model.getEOL() === '\r\n' ? 'CRLF' : 'LF';
-  host('sb-enc').textContent = doc.bom ? 'UTF-8 BOM' : 'UTF-8';
-  host('sb-lang').textContent = languageLabel(model.getLanguageId(), monaco.languages.getLanguages());
+  setText(host('sb-indent'), opts.insertSpaces ? `Espacios: ${opts.tabSize}` : `Tab: ${opts.tabSize}`);
+  setText(host('sb-eol'), model.getEOL() === '\r\n' ? 'CRLF' : 'LF');
+  setText(host('sb-enc'), doc.bom ? 'UTF-8 BOM' : 'UTF-8');
+  setText(host('sb-lang'), languageLabel(model.getLanguageId(), monaco.languages.getLanguages()));
 }
 
 export async function pickLanguage(): Promise<void> {
