@@ -12,7 +12,7 @@ import { binary, tempDir } from './harness.mjs';
 const run = promisify(execFile);
 const script = new URL('./desktop_snapshot.sh', import.meta.url).pathname;
 
-test('the desktop window renders the page', { timeout: 180000 }, async () => {
+test('the desktop window renders the page, dark from its first frame', { timeout: 180000 }, async () => {
   const home = await tempDir('desktop');
   const shot = join(home, 'window.png');
   try {
@@ -25,6 +25,9 @@ test('the desktop window renders the page', { timeout: 180000 }, async () => {
       { env, timeout: 170000 });
     const colours = Number(/colours (\d+)/.exec(stdout)?.[1]);
     assert.ok(colours > 100, `the window looks blank (${colours} colours):\n${stdout}`);
+    // The palette's background is about 0.12; a light surface before the page is drawn is near 1.
+    const brightest = Number(/brightest ([\d.]+)/.exec(stdout)?.[1]);
+    assert.ok(brightest < 0.4, `a light window showed before the page (mean ${brightest}):\n${stdout}`);
     assert.match(stdout, /exit 0/);
   } finally {
     await rm(home, { recursive: true, force: true });
