@@ -4,16 +4,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVORO_TESTS=OFF >/dev/null
-ninja -C build/release talvoro bridge_bench search_bench imports_bench db_bench git_bench term_bench
+ninja -C build/release talvoro talvoro-desktop.so bare_window bridge_bench search_bench imports_bench db_bench git_bench \
+  term_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive search imports db git term)
+[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search imports db git term)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
     bridge) build/release/bench/bridge_bench ;;
     startup) node bench/startup/startup.mjs build/release/talvoro build/release/page ;;
     interactive) node bench/startup/interactive.mjs build/release/talvoro ;;
+    typing) node bench/typing/typing.mjs build/release/talvoro ;;
+    largefile) node bench/largefile/largefile.mjs build/release/talvoro ;;
+    desktop)
+      # The window is typed into with xdotool; only this benchmark needs it.
+      if ! command -v xdotool >/dev/null; then
+        if [ "$(id -u)" -eq 0 ]; then apt-get install -y xdotool; else sudo apt-get install -y xdotool; fi
+      fi
+      node --experimental-websocket --no-warnings bench/desktop/desktop.mjs build/release/talvoro \
+        build/release/bench/bare_window ;;
     imports)
       # ripgrep is what the index is measured against; only this benchmark needs it.
       if ! command -v rg >/dev/null; then
