@@ -23,7 +23,7 @@ const sourcemap = process.argv.includes('--sourcemap');
 
 const monacoEsm = 'monaco-editor/esm/vs';
 
-// The editor library's workers, named as src/monaco.ts asks for them. The library starts them
+// The editor library's workers, named as src/editor/monaco.ts asks for them. The library starts them
 // as module workers (the TypeScript worker relies on that: it reads import.meta).
 const workers = {
   'editor.worker': `${monacoEsm}/editor/editor.worker.js`,

@@ -2,28 +2,28 @@
 // and saved workbench state are loaded and the open documents restored, one step after the
 // other.
 
-import './monaco';
+import './editor/monaco';
 import './styles.css';
-import { installCodiconGlyphs } from './codicons';
-import { GetConfigPaths, GetState, HostInfo, Version } from './bridge';
-import { setupCommandClicks } from './commands';
-import { activateDocument, documents, openDocument, setupDocuments } from './documents';
-import { createEditor } from './editor';
-import { registerEditorCommands, setupEditorKeys } from './editorcommands';
-import { explorerLoad, setupExplorer } from './explorer';
-import { host } from './hosts';
-import { setMachine } from './machine';
-import { setupKeys } from './keys';
-import { setupMenu } from './menu';
-import { notify, statusMessage } from './notify';
-import { errorText } from './paths';
-import { renderRecent, setupProjects, updateEnvironment, updateTitle } from './projects';
-import { setupQuickOpen } from './quickopen';
-import { reloadSettings, setupSettings } from './settingsview';
-import { setupShell } from './shell';
-import { reloadSnippets, setupSnippets } from './snippets';
-import { registerThemes } from './themes';
-import { publish, workbench } from './workbench';
+import { installCodiconGlyphs } from './ui/codicons';
+import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
+import { setupCommandClicks } from './workbench/commands';
+import { activateDocument, documents, openDocument, setupDocuments } from './editor/documents';
+import { createEditor } from './editor/editor';
+import { registerEditorCommands, setupEditorKeys } from './editor/editorcommands';
+import { explorerLoad, setupExplorer } from './contrib/explorer/explorer';
+import { host } from './ui/hosts';
+import { setMachine } from './base/machine';
+import { setupKeys } from './workbench/keys';
+import { setupMenu } from './workbench/menu';
+import { notify, statusMessage } from './ui/notify';
+import { errorText } from './base/paths';
+import { renderRecent, setupProjects, updateEnvironment, updateTitle } from './contrib/projects/projects';
+import { setupQuickOpen } from './contrib/quickopen/quickopen';
+import { reloadSettings, setupSettings } from './contrib/settings/settingsview';
+import { setupShell } from './workbench/shell';
+import { reloadSnippets, setupSnippets } from './contrib/snippets/snippets';
+import { registerThemes } from './editor/themes';
+import { publish, workbench } from './workbench/workbench';
 
 async function restore(): Promise<void> {
   const state = await GetState();

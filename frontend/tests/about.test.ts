@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { aboutReport, formatSize, uptimeText, usageClass, usageText, usedPercent } from '../src/aboutinfo';
+import { aboutReport, formatSize, uptimeText, usageClass, usageText, usedPercent } from '../src/contrib/about/aboutinfo';
 
 const GB = 1024 ** 3;
 

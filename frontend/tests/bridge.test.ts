@@ -16,7 +16,7 @@ Object.assign(globalThis, {
     return socket;
   },
 });
-const bridge: Record<string, any> = await import('../src/bridge');
+const bridge: Record<string, any> = await import('../src/platform/bridge');
 
 function socket(): FakeSocket {
   assert.equal(sockets.length, 1, 'the page opens exactly one socket');

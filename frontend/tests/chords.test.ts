@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { chordOf, inputKeeps, suppressedDefault } from '../src/chords';
-import type { KeyLike } from '../src/chords';
+import { chordOf, inputKeeps, suppressedDefault } from '../src/base/chords';
+import type { KeyLike } from '../src/base/chords';
 
 const key = (key: string, code: string, mods = ''): KeyLike => ({
   key, code, ctrlKey: mods.includes('c'), altKey: mods.includes('a'), shiftKey: mods.includes('s'),

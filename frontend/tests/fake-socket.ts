@@ -1,7 +1,7 @@
 // A stand-in for the browser's WebSocket that records what the page sends and lets a test
 // play the back end's side.
 
-import type { BridgeSocket } from '../src/transport';
+import type { BridgeSocket } from '../src/platform/transport';
 
 export class FakeSocket implements BridgeSocket {
   sent: any[] = [];

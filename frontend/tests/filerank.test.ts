@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { FILE_LIMIT, nameTier, rankFiles } from '../src/filerank';
+import { FILE_LIMIT, nameTier, rankFiles } from '../src/base/filerank';
 
 test('the name tiers: exact name, name prefix, inside the name, the rest', () => {
   const cases: [string, string, number][] = [

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 
 import { URI } from 'monaco-editor/esm/vs/base/common/uri.js';
 
-import { imageModelUri } from '../src/imageuri';
+import { imageModelUri } from '../src/base/imageuri';
 
 test('an image of any host path gets an address of its own that reads back the same', () => {
   const paths = ['/tmp/logo.png', '/tmp/a b/%41.png', 'C:\\img\\Logo.PNG', '\\\\wsl.localhost\\Ubuntu\\home\\a.png', '/tmp/logo.png/x.png'];

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { detectIndentation } from '../src/indent';
+import { detectIndentation } from '../src/base/indent';
 
 test('a file keeps the indentation it already has', () => {
   const cases: [string, string, ReturnType<typeof detectIndentation>][] = [

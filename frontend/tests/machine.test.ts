@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { hostTexts, setMachine } from '../src/machine';
-import { envLabel } from '../src/paths';
+import { hostTexts, setMachine } from '../src/base/machine';
+import { envLabel } from '../src/base/paths';
 
 test('the host environment and the host-named texts name the host the back end runs on', () => {
   const host = { kind: 'windows', distro: '' };

@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { parseSnippets, snippetPreview } from '../src/snippetfile';
-import { BUILT_IN, surroundTemplates } from '../src/templates';
+import { parseSnippets, snippetPreview } from '../src/contrib/snippets/snippetfile';
+import { BUILT_IN, surroundTemplates } from '../src/contrib/snippets/templates';
 
 test('the user file may carry comments and trailing commas; strings stay untouched', () => {
   const text = `{

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { fileBadge } from '../src/fileicon';
-import { fuzzyMatch, highlightRuns } from '../src/fuzzy';
-import { baseName, dirName, envLabel, errorText, relativePath, sameEnv } from '../src/paths';
+import { fileBadge } from '../src/ui/fileicon';
+import { fuzzyMatch, highlightRuns } from '../src/base/fuzzy';
+import { baseName, dirName, envLabel, errorText, relativePath, sameEnv } from '../src/base/paths';
 
 test('fuzzyMatch scores word starts, runs and the file name; greedy from the left', () => {
   const cases: [string, string, number | null, number[]][] = [
@@ -65,7 +65,7 @@ test('file badges by name and extension', () => {
   for (const [name, kind, text] of cases) assert.deepEqual(fileBadge(name), { kind, text }, name);
 });
 
-import { detectLanguage, languageLabel } from '../src/languages';
+import { detectLanguage, languageLabel } from '../src/editor/languages';
 
 test('language detection: name, extension, then the "#!" line', () => {
   const langs = [

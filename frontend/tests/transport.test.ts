@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { CONNECTION_LOST, createBridge } from '../src/transport';
+import { CONNECTION_LOST, createBridge } from '../src/platform/transport';
 import { FakeSocket } from './fake-socket';
 
 function connected() {

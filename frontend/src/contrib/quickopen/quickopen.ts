@@ -1,18 +1,18 @@
 // "Buscar en todo": one pick list for files, commands (">"), lines (":"), symbols ("@") and text
 // search ("#"), and the recent-files list.
 
-import { ListFiles } from './bridge';
-import { allCommands, runCommand } from './commands';
-import { openDocument, recentFiles } from './documents';
-import { editor, runEditorAction } from './editor';
-import { fileIcon } from './fileicon';
-import { rankFiles } from './filerank';
-import { fuzzyMatch } from './fuzzy';
-import { monaco } from './monaco';
-import { baseName, dirName, relativePath } from './paths';
-import { quickPick } from './quickpick';
-import type { PickItem } from './quickpick';
-import { subscribe, workbench } from './workbench';
+import { ListFiles } from '../../platform/bridge';
+import { allCommands, runCommand } from '../../workbench/commands';
+import { openDocument, recentFiles } from '../../editor/documents';
+import { editor, runEditorAction } from '../../editor/editor';
+import { fileIcon } from '../../ui/fileicon';
+import { rankFiles } from '../../base/filerank';
+import { fuzzyMatch } from '../../base/fuzzy';
+import { monaco } from '../../editor/monaco';
+import { baseName, dirName, relativePath } from '../../base/paths';
+import { quickPick } from '../../ui/quickpick';
+import type { PickItem } from '../../ui/quickpick';
+import { subscribe, workbench } from '../../workbench/workbench';
 
 export interface OpenItem extends PickItem {
   run: () => void;

@@ -1,14 +1,14 @@
 // The about box: version, the machine's facts from SystemInfo, and a copyable report.
 
-import { ListDistros, SystemInfo, Version, clipboardSetText } from './bridge';
-import { el } from './dom';
+import { ListDistros, SystemInfo, Version, clipboardSetText } from '../../platform/bridge';
+import { el } from '../../ui/dom';
 import { aboutReport, diskKind, formatSize, uptimeText, usageClass, usageText, usedPercent } from './aboutinfo';
-import logoUrl from './assets/logo.svg';
-import { showModal } from './modal';
-import { notify, statusMessage } from './notify';
-import { dirName, errorText } from './paths';
-import type { Info } from './types';
-import { workbench } from './workbench';
+import logoUrl from '../../assets/logo.svg';
+import { showModal } from '../../ui/modal';
+import { notify, statusMessage } from '../../ui/notify';
+import { dirName, errorText } from '../../base/paths';
+import type { Info } from '../../platform/types';
+import { workbench } from '../../workbench/workbench';
 
 function bar(used: number, total: number): HTMLElement {
   const percent = usedPercent(used, total);

@@ -1,12 +1,12 @@
 // The folder chooser for WSL distributions: a tree of one distribution's folders, listed through
 // its Windows share, starting at the user's home folder.
 
-import { CreateDir, ListDir, WSLHome } from './bridge';
-import { codicon, el } from './dom';
-import { fileIcon } from './fileicon';
-import { linuxJoin, linuxOfShare, linuxParent, linuxTrim, sharePath } from './linuxpaths';
-import { showModal } from './modal';
-import { errorText } from './paths';
+import { CreateDir, ListDir, WSLHome } from '../../platform/bridge';
+import { codicon, el } from '../../ui/dom';
+import { fileIcon } from '../../ui/fileicon';
+import { linuxJoin, linuxOfShare, linuxParent, linuxTrim, sharePath } from '../../base/linuxpaths';
+import { showModal } from '../../ui/modal';
+import { errorText } from '../../base/paths';
 
 export interface WslChoice {
   distro: string;

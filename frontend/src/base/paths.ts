@@ -2,7 +2,7 @@
 // both separators count and comparisons ignore letter case.
 
 import { hostTexts } from './machine';
-import type { Env } from './types';
+import type { Env } from '../platform/types';
 
 /** The last part of a path, trailing separators ignored. */
 export function baseName(path: string): string {

@@ -1,6 +1,6 @@
 // Text of the about box: sizes, usage, uptime and the report copied to the clipboard.
 
-import type { Info } from './types';
+import type { Info } from '../../platform/types';
 
 const GB = 1024 ** 3;
 const MB = 1024 ** 2;

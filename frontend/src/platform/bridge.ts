@@ -2,7 +2,7 @@
 // name, same arguments in the same order), the back-end events, and the functions of the
 // window shell. Views import from here and never speak to the socket themselves.
 
-import type { Machine } from './machine';
+import type { Machine } from '../base/machine';
 import { createBridge, pageSocket, type EventHandler } from './transport';
 import type {
   Branch,

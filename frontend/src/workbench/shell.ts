@@ -10,16 +10,16 @@ import {
   windowMinimise,
   windowStartDrag,
   windowToggleMaximise,
-} from './bridge';
-import { activeDocument, documents, isDirty, saveAllDocuments } from './documents';
-import { codicon, el } from './dom';
-import { editor, runEditorAction } from './editor';
-import { host } from './hosts';
-import { askChoice } from './modal';
-import { baseName, debounce, errorText } from './paths';
-import { renderSnippetView } from './snippets';
-import { pickIndentation, pickLanguage, toggleLineEnding } from './statusbar';
-import type { State } from './types';
+} from '../platform/bridge';
+import { activeDocument, documents, isDirty, saveAllDocuments } from '../editor/documents';
+import { codicon, el } from '../ui/dom';
+import { editor, runEditorAction } from '../editor/editor';
+import { host } from '../ui/hosts';
+import { askChoice } from '../ui/modal';
+import { baseName, debounce, errorText } from '../base/paths';
+import { renderSnippetView } from '../contrib/snippets/snippets';
+import { pickIndentation, pickLanguage, toggleLineEnding } from '../editor/statusbar';
+import type { State } from '../platform/types';
 import { subscribe, workbench } from './workbench';
 
 export function setupShell(): void {

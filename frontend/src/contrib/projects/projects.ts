@@ -1,25 +1,25 @@
 // The open projects, the recent list, the window title, the environment picker and the folder
 // commands that open or close projects.
 
-import { EffectiveEnv, ListDistros, OpenFolderDialog, WSLPath, windowSetTitle } from './bridge';
-import { registerCommand, runCommand } from './commands';
-import { codicon, el } from './dom';
-import { closeDocuments, documents, isDirty, saveAllDocuments } from './documents';
-import { explorerLoad } from './explorer';
-import { isWslPath, projectWidgetText, shareDistro, windowTitle, withRecent } from './folders';
-import { fuzzyMatch } from './fuzzy';
-import { host } from './hosts';
-import { hostTexts, machine } from './machine';
-import { askChoice } from './modal';
-import { notify } from './notify';
-import { baseName, envLabel, errorText, sameEnv } from './paths';
-import { quickPick } from './quickpick';
-import type { PickItem } from './quickpick';
-import { showView, saveStateSoon } from './shell';
-import { refreshToolLabel } from './tools';
-import type { Env } from './types';
-import { publish, subscribe, workbench } from './workbench';
-import { nativeOrOwn, pickFolder } from './folderpicker';
+import { EffectiveEnv, ListDistros, OpenFolderDialog, WSLPath, windowSetTitle } from '../../platform/bridge';
+import { registerCommand, runCommand } from '../../workbench/commands';
+import { codicon, el } from '../../ui/dom';
+import { closeDocuments, documents, isDirty, saveAllDocuments } from '../../editor/documents';
+import { explorerLoad } from '../explorer/explorer';
+import { isWslPath, projectWidgetText, shareDistro, windowTitle, withRecent } from '../../base/folders';
+import { fuzzyMatch } from '../../base/fuzzy';
+import { host } from '../../ui/hosts';
+import { hostTexts, machine } from '../../base/machine';
+import { askChoice } from '../../ui/modal';
+import { notify } from '../../ui/notify';
+import { baseName, envLabel, errorText, sameEnv } from '../../base/paths';
+import { quickPick } from '../../ui/quickpick';
+import type { PickItem } from '../../ui/quickpick';
+import { showView, saveStateSoon } from '../../workbench/shell';
+import { refreshToolLabel } from '../../editor/tools';
+import type { Env } from '../../platform/types';
+import { publish, subscribe, workbench } from '../../workbench/workbench';
+import { nativeOrOwn, pickFolder } from '../../ui/folderpicker';
 import { wslFolderPicker } from './wslpicker';
 
 const samePath = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();

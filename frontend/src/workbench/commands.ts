@@ -1,8 +1,8 @@
 // The command registry: every user action has an id, a Spanish title and optional key chords,
 // and runs by id from keys, buttons, menus and quick open. Each area registers its own commands.
 
-import { notify } from './notify';
-import { errorText } from './paths';
+import { notify } from '../ui/notify';
+import { errorText } from '../base/paths';
 import { subscribe } from './workbench';
 
 export type CommandRun = (...args: any[]) => unknown;

@@ -1,12 +1,12 @@
 // The page's own choosers of a folder, a file to open and a file to save as, for when there is
 // no native dialog (a browser tab): one folder at a time, over the back end's folder listing.
 
-import { JoinPath, ListDir } from './bridge';
+import { JoinPath, ListDir } from '../platform/bridge';
 import { codicon, el } from './dom';
 import { fileIcon } from './fileicon';
 import { showModal } from './modal';
-import { dirName, errorText } from './paths';
-import type { Entry } from './types';
+import { dirName, errorText } from '../base/paths';
+import type { Entry } from '../platform/types';
 
 type Kind = 'folder' | 'file' | 'save';
 

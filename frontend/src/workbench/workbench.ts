@@ -1,7 +1,7 @@
 // The page's one shared state object and its publish/subscribe hub: views read the state and
 // talk to each other through topics, never through each other's internals.
 
-import type { Env, Settings, Status } from './types';
+import type { Env, Settings, Status } from '../platform/types';
 
 export interface GitIndex {
   status: Status;

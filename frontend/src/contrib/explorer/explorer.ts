@@ -1,22 +1,22 @@
 // The project tree: one tree for every open project, listed lazily folder by folder, with its
 // keys, its three context menus and the file operations that start from it.
 
-import { CreateDir, CreateFile, Delete, JoinPath, ListDir, Rename, RevealInExplorer, clipboardSetText } from './bridge';
-import { getCommand, registerCommand } from './commands';
-import { contextMenu } from './contextmenu';
-import type { MenuItem } from './contextmenu';
-import { codicon, el } from './dom';
-import { documentsDeleted, documentsRenamed, openDocument } from './documents';
-import type { Document } from './documents';
-import { fileIcon } from './fileicon';
-import { envOfPath, isUnder, renameSelection, separatorOf } from './folders';
-import { host } from './hosts';
-import { hostTexts } from './machine';
-import { askChoice, promptText } from './modal';
-import { notify } from './notify';
-import { baseName, dirName, envLabel, errorText, relativePath } from './paths';
-import type { Entry } from './types';
-import { gitDecoration, hasSubscribers, publish, subscribe, workbench } from './workbench';
+import { CreateDir, CreateFile, Delete, JoinPath, ListDir, Rename, RevealInExplorer, clipboardSetText } from '../../platform/bridge';
+import { getCommand, registerCommand } from '../../workbench/commands';
+import { contextMenu } from '../../ui/contextmenu';
+import type { MenuItem } from '../../ui/contextmenu';
+import { codicon, el } from '../../ui/dom';
+import { documentsDeleted, documentsRenamed, openDocument } from '../../editor/documents';
+import type { Document } from '../../editor/documents';
+import { fileIcon } from '../../ui/fileicon';
+import { envOfPath, isUnder, renameSelection, separatorOf } from '../../base/folders';
+import { host } from '../../ui/hosts';
+import { hostTexts } from '../../base/machine';
+import { askChoice, promptText } from '../../ui/modal';
+import { notify } from '../../ui/notify';
+import { baseName, dirName, envLabel, errorText, relativePath } from '../../base/paths';
+import type { Entry } from '../../platform/types';
+import { gitDecoration, hasSubscribers, publish, subscribe, workbench } from '../../workbench/workbench';
 
 interface Row {
   entry: Entry;

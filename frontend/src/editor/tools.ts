@@ -1,15 +1,15 @@
 // Detected tools per environment: a cache of DetectTools answers, the report in the run pane
 // and the tool label of the status bar.
 
-import { DetectTools, EffectiveEnv, ListDistros } from './bridge';
+import { DetectTools, EffectiveEnv, ListDistros } from '../platform/bridge';
 import { activeDocument } from './documents';
-import { el } from './dom';
-import { host } from './hosts';
+import { el } from '../ui/dom';
+import { host } from '../ui/hosts';
 import { languageLabel, mainLanguages } from './languages';
-import { machine } from './machine';
-import { envLabel } from './paths';
-import type { Env } from './types';
-import { workbench } from './workbench';
+import { machine } from '../base/machine';
+import { envLabel } from '../base/paths';
+import type { Env } from '../platform/types';
+import { workbench } from '../workbench/workbench';
 
 type Tools = Record<string, string>;
 

@@ -2,20 +2,20 @@
 // invalid), applying it when its tab is saved, the defaults tab, and the few commands that write
 // settings.json themselves.
 
-import { GetDefaultSettings, GetSettings, WriteFile } from './bridge';
-import { registerCommand } from './commands';
-import { checkExternalChanges, openDocument, openVirtualDocument } from './documents';
-import type { Document } from './documents';
-import { fuzzyMatch } from './fuzzy';
-import { notify, statusMessage } from './notify';
-import { errorText } from './paths';
-import { quickPick } from './quickpick';
-import type { PickItem } from './quickpick';
-import { reloadSnippets } from './snippets';
-import { THEMES } from './themes';
-import { clearToolsCache, refreshToolLabel, toolsReport } from './tools';
-import type { Settings } from './types';
-import { publish, subscribe, workbench } from './workbench';
+import { GetDefaultSettings, GetSettings, WriteFile } from '../../platform/bridge';
+import { registerCommand } from '../../workbench/commands';
+import { checkExternalChanges, openDocument, openVirtualDocument } from '../../editor/documents';
+import type { Document } from '../../editor/documents';
+import { fuzzyMatch } from '../../base/fuzzy';
+import { notify, statusMessage } from '../../ui/notify';
+import { errorText } from '../../base/paths';
+import { quickPick } from '../../ui/quickpick';
+import type { PickItem } from '../../ui/quickpick';
+import { reloadSnippets } from '../snippets/snippets';
+import { THEMES } from '../../editor/themes';
+import { clearToolsCache, refreshToolLabel, toolsReport } from '../../editor/tools';
+import type { Settings } from '../../platform/types';
+import { publish, subscribe, workbench } from '../../workbench/workbench';
 
 /** False while the last read of settings.json failed: the record in use is then the defaults. */
 let settingsLoaded = false;

@@ -1,10 +1,10 @@
 // The main menu behind the title bar's menu button, and the activity bar's fixed buttons.
 
-import { showAbout } from './about';
+import { showAbout } from '../contrib/about/about';
 import { getCommand, registerCommand, runCommand } from './commands';
-import { contextMenu } from './contextmenu';
-import type { MenuItem } from './contextmenu';
-import { host } from './hosts';
+import { contextMenu } from '../ui/contextmenu';
+import type { MenuItem } from '../ui/contextmenu';
+import { host } from '../ui/hosts';
 import { requestQuit } from './shell';
 
 // An entry without a label shows its command's title, which names the host.

@@ -1,9 +1,9 @@
 // Page-wide keyboard dispatch. It listens in the capture phase so that registered chords win
 // over the editor and the views; dialogs and the pick list keep their own keys.
 
-import { chordOf, inputKeeps, suppressedDefault, TERMINAL_PASS_THROUGH } from './chords';
+import { chordOf, inputKeeps, suppressedDefault, TERMINAL_PASS_THROUGH } from '../base/chords';
 import { commandForChord, runCommand } from './commands';
-import { host } from './hosts';
+import { host } from '../ui/hosts';
 
 const DOUBLE_SHIFT_MS = 350;
 

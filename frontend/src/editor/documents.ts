@@ -2,21 +2,21 @@
 // file behind it. Opening, activating, closing, the save pipeline, auto-save, the check for
 // files changed outside the editor, and the dirty flag the back end uses to guard closing.
 
-import { Format, ModTime, ReadFile, SaveAsDialog, SetDirty, WriteFile } from './bridge';
+import { Format, ModTime, ReadFile, SaveAsDialog, SetDirty, WriteFile } from '../platform/bridge';
 import { editor } from './editor';
-import { nativeOrOwn, pickSaveTarget } from './folderpicker';
-import { host } from './hosts';
-import { imageModelUri } from './imageuri';
-import { detectIndentation, type Indentation } from './indent';
+import { nativeOrOwn, pickSaveTarget } from '../ui/folderpicker';
+import { host } from '../ui/hosts';
+import { imageModelUri } from '../base/imageuri';
+import { detectIndentation, type Indentation } from '../base/indent';
 import { detectLanguage, languageLabel } from './languages';
-import { askChoice } from './modal';
+import { askChoice } from '../ui/modal';
 import { monaco } from './monaco';
-import { notify, statusMessage } from './notify';
-import { baseName, dirName, errorText } from './paths';
+import { notify, statusMessage } from '../ui/notify';
+import { baseName, dirName, errorText } from '../base/paths';
 import { renderBreadcrumbs, renderTabs, updateTabMarks } from './tabs';
 import { updateCursorStatus, updateStatusBar } from './statusbar';
-import { publish, subscribe, workbench } from './workbench';
-import type { Settings } from './types';
+import { publish, subscribe, workbench } from '../workbench/workbench';
+import type { Settings } from '../platform/types';
 
 export interface Document {
   path: string;

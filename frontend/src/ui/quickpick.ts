@@ -2,7 +2,7 @@
 // every change of the text. Answers to older texts never replace the list of a newer one.
 
 import { codicon, el } from './dom';
-import { highlightRuns } from './fuzzy';
+import { highlightRuns } from '../base/fuzzy';
 import { host } from './hosts';
 
 export interface PickItem {

@@ -1,7 +1,7 @@
 // The single code editor of the workbench and the helpers that act on it.
 
 import { monaco } from './monaco';
-import { host } from './hosts';
+import { host } from '../ui/hosts';
 import './smoothscroll';
 
 export let editor: monaco.editor.IStandaloneCodeEditor;

@@ -2,7 +2,7 @@
 // recent list, and which WSL distribution a share path belongs to.
 
 import { baseName } from './paths';
-import type { Env } from './types';
+import type { Env } from '../platform/types';
 
 export const RECENT_LIMIT = 12;
 

@@ -2,17 +2,17 @@
 
 import { activeDocument, applyModelOptions } from './documents';
 import type { Document } from './documents';
-import { setText } from './dom';
+import { setText } from '../ui/dom';
 import { editor, runEditorAction } from './editor';
-import { fuzzyMatch } from './fuzzy';
-import { host } from './hosts';
-import type { Indentation } from './indent';
+import { fuzzyMatch } from '../base/fuzzy';
+import { host } from '../ui/hosts';
+import type { Indentation } from '../base/indent';
 import { languageLabel, mainLanguages } from './languages';
 import { monaco } from './monaco';
-import { statusMessage } from './notify';
-import { quickPick } from './quickpick';
-import type { PickItem } from './quickpick';
-import { publish, workbench } from './workbench';
+import { statusMessage } from '../ui/notify';
+import { quickPick } from '../ui/quickpick';
+import type { PickItem } from '../ui/quickpick';
+import { publish, workbench } from '../workbench/workbench';
 
 const EDITOR_ITEMS = ['sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang'];
 

@@ -1,16 +1,16 @@
 // The tab strip above the editor, its menu, and the breadcrumbs.
 
-import { RevealInExplorer } from './bridge';
-import { contextMenu } from './contextmenu';
-import { codicon, el } from './dom';
+import { RevealInExplorer } from '../platform/bridge';
+import { contextMenu } from '../ui/contextmenu';
+import { codicon, el } from '../ui/dom';
 import { activateDocument, activeDocument, closeDocument, closeDocuments, documents, isDirty } from './documents';
 import type { Document } from './documents';
-import { fileIcon } from './fileicon';
-import { host } from './hosts';
-import { hostTexts } from './machine';
-import { notify } from './notify';
-import { baseName, dirName, errorText, relativePath } from './paths';
-import { gitDecoration, publish, workbench } from './workbench';
+import { fileIcon } from '../ui/fileicon';
+import { host } from '../ui/hosts';
+import { hostTexts } from '../base/machine';
+import { notify } from '../ui/notify';
+import { baseName, dirName, errorText, relativePath } from '../base/paths';
+import { gitDecoration, publish, workbench } from '../workbench/workbench';
 
 function tabName(doc: Document): string {
   return doc.title ?? baseName(doc.path);

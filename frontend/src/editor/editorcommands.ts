@@ -1,22 +1,22 @@
 // Commands of the documents, tabs and the editor, the editor's extra key rules and its context
 // menu entries.
 
-import { OpenFileDialog, OpenTerminal } from './bridge';
-import { nativeOrOwn, pickFile } from './folderpicker';
-import { getCommand, registerCommand, runCommand } from './commands';
+import { OpenFileDialog, OpenTerminal } from '../platform/bridge';
+import { nativeOrOwn, pickFile } from '../ui/folderpicker';
+import { getCommand, registerCommand, runCommand } from '../workbench/commands';
 import {
   activeDocument, closeDocument, closeDocuments, cycleDocument, formatDocument, openDocument, saveAllDocuments,
   saveDocument, saveDocumentAs,
 } from './documents';
 import { addEditorAction, editor, runEditorAction } from './editor';
-import { host } from './hosts';
+import { host } from '../ui/hosts';
 import { monaco } from './monaco';
-import { notify } from './notify';
-import { dirName, errorText } from './paths';
-import { pickRecentFile, quickOpen } from './quickopen';
-import { showView, toggleView } from './shell';
+import { notify } from '../ui/notify';
+import { dirName, errorText } from '../base/paths';
+import { pickRecentFile, quickOpen } from '../contrib/quickopen/quickopen';
+import { showView, toggleView } from '../workbench/shell';
 import { pickIndentation, pickLanguage, toggleLineEnding, zoomFont } from './statusbar';
-import { publish, workbench } from './workbench';
+import { publish, workbench } from '../workbench/workbench';
 
 const action = (id: string) => () => runEditorAction(id);
 

@@ -1,23 +1,23 @@
 // Snippets in the editor: the user's snippets.json next to the built-in templates, completion
 // items, the snippet and surround-with pick lists, and the snippets side view.
 
-import { GetSnippets } from './bridge';
-import { registerCommand } from './commands';
-import { activeDocument } from './documents';
-import { el } from './dom';
-import { editor } from './editor';
-import { fuzzyMatch } from './fuzzy';
-import { host } from './hosts';
-import { languageLabel, mainLanguages } from './languages';
-import { monaco } from './monaco';
-import { notify } from './notify';
-import { errorText } from './paths';
-import { quickPick } from './quickpick';
-import type { PickItem } from './quickpick';
+import { GetSnippets } from '../../platform/bridge';
+import { registerCommand } from '../../workbench/commands';
+import { activeDocument } from '../../editor/documents';
+import { el } from '../../ui/dom';
+import { editor } from '../../editor/editor';
+import { fuzzyMatch } from '../../base/fuzzy';
+import { host } from '../../ui/hosts';
+import { languageLabel, mainLanguages } from '../../editor/languages';
+import { monaco } from '../../editor/monaco';
+import { notify } from '../../ui/notify';
+import { errorText } from '../../base/paths';
+import { quickPick } from '../../ui/quickpick';
+import type { PickItem } from '../../ui/quickpick';
 import { parseSnippets, snippetPreview } from './snippetfile';
 import { BUILT_IN, surroundTemplates } from './templates';
 import type { Snippet } from './templates';
-import { subscribe } from './workbench';
+import { subscribe } from '../../workbench/workbench';
 
 let userSnippets = new Map<string, Snippet[]>();
 const withProvider = new Set<string>();
