@@ -10,6 +10,7 @@
 #include "app/version.hpp"
 #include "config/store.hpp"
 #include "platform/descriptors.hpp"
+#include "platform/memory.hpp"
 #include "shell/browser_shell.hpp"
 #include "shell/window_options.hpp"
 #ifdef TALVORO_HAVE_GTK
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   // 1,024 is reached by a busy session long before the hard one.
   if (auto raised = platform::raiseOpenFileLimit(); !raised)
     std::fprintf(stderr, "talvoro: %s\n", raised.error().text.c_str());
+
+  // A burst of large answers, files or query results must not leave the process at its peak.
+  platform::returnLargeBlocksAtOnce();
 
   // The configuration store comes first; without its folder nothing else can work.
   auto store = config::NewStore();

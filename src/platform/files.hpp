@@ -37,6 +37,10 @@ class RegularFile {
   // its capacity, so one buffer serves many files in a row.
   Result<bool> readUpTo(std::string& out, std::size_t maxBytes) const;
 
+  // The name the system has for the open file now, with every link resolved: what a link
+  // pointed at when it was opened, whatever the link is named.
+  Result<std::string> ownPath() const;
+
  private:
   RegularFile() = default;
   std::intptr_t handle_ = -1;

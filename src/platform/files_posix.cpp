@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -114,6 +115,20 @@ Result<bool> RegularFile::readUpTo(std::string& out, std::size_t maxBytes) const
   }
   out.resize(got);
   return got <= maxBytes;
+}
+
+Result<std::string> RegularFile::ownPath() const {
+  const std::string link = "/proc/self/fd/" + std::to_string(handle_);
+  std::string out(4096, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), out.data(), out.size());
+    if (n < 0) return fail(ioError("resolve", path_, errno));
+    if (static_cast<std::size_t>(n) < out.size()) {
+      out.resize(static_cast<std::size_t>(n));
+      return out;
+    }
+    out.resize(out.size() * 2);
+  }
 }
 
 Result<std::string> readFile(const std::filesystem::path& path) {

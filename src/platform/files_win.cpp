@@ -115,6 +115,27 @@ Result<bool> RegularFile::readUpTo(std::string& out, std::size_t maxBytes) const
   return got <= maxBytes;
 }
 
+Result<std::string> RegularFile::ownPath() const {
+  const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  std::wstring out(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return fail(lastWindowsError().wrap("resolve " + path_));
+    if (n < out.size()) {
+      out.resize(n);
+      break;
+    }
+    out.resize(n);  // n is then the size needed, with the terminating NUL
+  }
+  // "\\?\C:\x" and "\\?\UNC\server\share\x" name what the caller knows as "C:\x" and
+  // "\\server\share\x".
+  std::string name = narrow(out);
+  if (name.starts_with("\\\\?\\UNC\\")) return "\\\\" + name.substr(8);
+  if (name.starts_with("\\\\?\\")) return name.substr(4);
+  return name;
+}
+
 Result<std::string> readFile(const std::filesystem::path& path) {
   const auto name = path.u8string();
   const RegularFile file = TV_TRY(RegularFile::open(std::string(name.begin(), name.end())));
