@@ -8,7 +8,7 @@ ninja -C build/release talvoro talvoro-desktop.so bare_window bridge_bench searc
   term_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search imports db git term)
+[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search imports db git term hostile)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
@@ -34,6 +34,7 @@ for name in "${want[@]}"; do
     search) build/release/bench/search_bench "$(scripts/bench_search_tree.sh)" ;;
     git) build/release/bench/git_bench ;;
     term) build/release/bench/term_bench ;;
+    hostile) node bench/hostile/hostile.mjs build/release/talvoro ;;
     *) echo "unknown benchmark $name" >&2; exit 2 ;;
   esac
 done

@@ -18,6 +18,7 @@
 #include "bridge/frames.hpp"
 #include "bridge/static_file.hpp"
 #include "platform/files.hpp"
+#include "platform/memory.hpp"
 
 namespace tv::bridge {
 
@@ -43,8 +44,13 @@ struct Server::Impl {
   mutable std::mutex sessionsMu;
   std::vector<std::weak_ptr<WsSession>> sessions;
   std::atomic<bool> stopped{false};
+  // Freed memory is handed back to the system a little after a burst of it; I/O thread only.
+  net::steady_timer trimTimer{ioc};
+  std::size_t releasedBytes = 0;
+  bool trimPending = false;
 
   void accept();
+  void released(std::size_t bytes);
   void dropIdleStrangers();
   void addSession(const std::shared_ptr<WsSession>& s);
   void removeSession(const WsSession* s);
@@ -58,6 +64,24 @@ constexpr auto kHttpIdle = std::chrono::seconds(60);
 constexpr auto kFirstRequestLimit = std::chrono::seconds(10);
 // How long accepting pauses when the process has no descriptor left for a new connection.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// How long a page that stopped reading gets to take the close frame before its socket goes.
+constexpr auto kCloseLimit = std::chrono::seconds(5);
+// Frames at least this large are worth handing back to the system once sent.
+constexpr std::size_t kLargeFrameBytes = 64 * 1024;
+constexpr std::size_t kTrimAfterBytes = 4u << 20;
+constexpr auto kTrimDelay = std::chrono::seconds(1);
+constexpr auto kTrimSettle = std::chrono::seconds(5);
+
+// What one request may take. Beast applies its header limit only to the part of each read
+// still unparsed, so a head of many small fields passes any limit: the whole head is counted
+// here as it is parsed. Until a connection has shown the token it may be anyone's, and gets
+// little. The page sends no bodies; the limit only bounds what a client may make us hold.
+struct RequestLimits {
+  std::size_t head;
+  std::size_t body;
+};
+constexpr RequestLimits kStrangerLimits{16 * 1024, 4 * 1024};
+constexpr RequestLimits kPageLimits{64 * 1024, 64 * 1024};
 
 template <class Body>
 void setCommonHeaders(http::response<Body>& res, unsigned status, std::string_view type,
@@ -94,10 +118,19 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   // Queues a text frame; may be called from any thread.
   void send(std::string frame) {
-    pending_ += frame.size();
+    // Past the limit the frame is dropped here, on the thread that made it, so that answers
+    // made for a page that does not read never pile up on the way to its queue either.
+    const std::size_t before = pending_.fetch_add(frame.size());
+    if (before > 0 && before + frame.size() > server_.opts.sendQueueLimit) {
+      pending_ -= frame.size();
+      net::post(ws_.get_executor(), [self = shared_from_this(), size = frame.size()] {
+        self->server_.released(size);
+        if (!self->closing_) self->overflow();
+      });
+      return;
+    }
     net::post(ws_.get_executor(), [self = shared_from_this(), f = std::move(frame)]() mutable {
-      self->queue_.push_back(std::move(f));
-      if (!self->writing_) self->writeNext();
+      self->enqueue(std::move(f));
     });
   }
 
@@ -121,16 +154,60 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
       }
       std::string text = beast::buffers_to_string(self->buffer_.data());
       self->buffer_.consume(self->buffer_.size());
+      if (self->buffer_.capacity() >= kLargeFrameBytes) {
+        self->server_.released(self->buffer_.capacity());
+        self->buffer_.shrink_to_fit();
+      }
       self->dispatch(std::move(text));
       self->read();
     });
   }
 
   void dispatch(std::string text) {
-    if (server_.stopped) return;
+    if (server_.stopped || closing_) return;
     server_.pool.run([self = shared_from_this(), text = std::move(text)] {
       self->send(answerFrame(text, self->server_.opts.dispatch));
     });
+  }
+
+  // On the I/O thread. A page that does not read would otherwise make us hold every answer
+  // and event for it, without end.
+  void enqueue(std::string frame) {
+    if (closing_) {
+      pending_ -= frame.size();
+      server_.released(frame.size());
+      return;
+    }
+    if (!queue_.empty() && queuedBytes_ + frame.size() > server_.opts.sendQueueLimit) {
+      pending_ -= frame.size();
+      return overflow();
+    }
+    queuedBytes_ += frame.size();
+    queue_.push_back(std::move(frame));
+    if (!writing_) writeNext();
+  }
+
+  void overflow() {
+    closing_ = true;
+    server_.removeSession(this);
+    // The frame being written stays: a frame cannot be cut short.
+    std::size_t dropped = 0;
+    while (queue_.size() > 1) {
+      dropped += queue_.back().size();
+      queue_.pop_back();
+    }
+    queuedBytes_ -= dropped;
+    pending_ -= dropped;
+    server_.released(dropped);
+    const std::string reason = "more than " + std::to_string(server_.opts.sendQueueLimit >> 20) +
+                               " MiB unsent: the " + "page is not reading";
+    closeDeadline_.expires_after(kCloseLimit);
+    closeDeadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) beast::get_lowest_layer(self->ws_).close();
+    });
+    ws_.async_close(
+        websocket::close_reason(websocket::close_code::policy_error, reason),
+        [self = shared_from_this()](beast::error_code) { self->closeDeadline_.cancel(); });
   }
 
   void writeNext() {
@@ -138,12 +215,17 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ws_.text(true);
     ws_.async_write(net::buffer(queue_.front()),
                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                      self->pending_ -= self->queue_.front().size();
+                      const std::size_t size = self->queue_.front().size();
+                      self->pending_ -= size;
+                      self->queuedBytes_ -= size;
                       self->queue_.pop_front();
+                      if (size >= kLargeFrameBytes) self->server_.released(size);
                       if (ec) {
+                        for (const auto& f : self->queue_)
+                          self->pending_ -= f.size();
                         self->queue_.clear();
+                        self->queuedBytes_ = 0;
                         self->writing_ = false;
-                        self->pending_ = 0;
                         return;
                       }
                       if (self->queue_.empty()) {
@@ -158,8 +240,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   Server::Impl& server_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
+  std::size_t queuedBytes_ = 0;  // in queue_; I/O thread only
   bool writing_ = false;
-  std::atomic<std::size_t> pending_{0};
+  bool closing_ = false;  // closed for not reading; I/O thread only
+  net::steady_timer closeDeadline_{ws_.get_executor()};
+  std::atomic<std::size_t> pending_{0};  // queued, and posted to be queued
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -168,17 +253,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       : stream_(std::move(socket)), server_(server) {}
 
   void read() {
+    const RequestLimits& limits = trusted_ ? kPageLimits : kStrangerLimits;
     parser_.emplace();
-    parser_->header_limit(16 * 1024);
-    parser_->body_limit(64 * 1024);
+    parser_->header_limit(static_cast<std::uint32_t>(limits.head));
+    parser_->body_limit(limits.body);
+    // Fields are taken out of the buffer as they are parsed; it holds at most an unfinished one.
+    buffer_.max_size(limits.head);
+    headBytes_ = 0;
     stream_.expires_after(trusted_ ? kHttpIdle : kFirstRequestLimit);
     waiting_ = true;
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       self->waiting_ = false;
-                       if (ec) return self->closeSocket();
-                       self->handle(self->parser_->release());
-                     });
+    readHead();
   }
 
  public:
@@ -193,6 +277,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
  private:
   void handle(http::request<http::string_body> req) {
+    // With two, one part of a chain may judge by the first and another by the second.
+    if (req.count(http::field::host) > 1) return sendText(req, 400, "duplicate Host header\n");
+    if (req.count(http::field::origin) > 1) return sendText(req, 400, "duplicate Origin header\n");
     const std::string_view host = req[http::field::host];
     if (!hostAllowed(host, server_.port)) return sendText(req, 403, "forbidden host\n");
 
@@ -251,6 +338,39 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   using Request = http::request<http::string_body>;
 
+  void readHead() {
+    http::async_read_some(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t parsed) {
+                            self->headBytes_ += parsed;
+                            if (!ec && !self->parser_->is_header_done()) {
+                              const std::size_t limit =
+                                  (self->trusted_ ? kPageLimits : kStrangerLimits).head;
+                              if (self->headBytes_ <= limit) return self->readHead();
+                              ec = http::error::header_limit;
+                            }
+                            if (ec) return self->readFailed(ec);
+                            if (self->parser_->is_done()) return self->readDone();
+                            http::async_read(self->stream_, self->buffer_, *self->parser_,
+                                             [self](beast::error_code ec, std::size_t) {
+                                               if (ec) return self->readFailed(ec);
+                                               self->readDone();
+                                             });
+                          });
+  }
+
+  void readDone() {
+    waiting_ = false;
+    handle(parser_->release());
+  }
+
+  void readFailed(beast::error_code ec) {
+    waiting_ = false;
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+      return sendText(false, 431, "request header fields too large\n");
+    if (ec == http::error::body_limit) return sendText(false, 413, "request body too large\n");
+    closeSocket();
+  }
+
   // Routes look at the disk, and a file's body is read on a worker too: a slow disk, or a
   // pipe where a file was expected, must never hold up the thread every page's I/O runs on.
   void answerRoute(std::shared_ptr<const Request> req, const Route& route, std::string query) {
@@ -271,6 +391,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // On a worker: the standard static-file answer for the route's file.
   void serveFile(const Request& req, const HttpResponse& r) {
     auto file = platform::RegularFile::open(r.filePath);
+    if (file && r.acceptOpened) {
+      auto own = file->ownPath();
+      if (!own || !r.acceptOpened(*own))
+        file = std::unexpected(Error(r.filePath + ": not served", Errc::not_found));
+    }
     if (!file) {
       const bool denied = file.error().is(Errc::permission_denied);
       return post([self = shared_from_this(), req, denied] {
@@ -345,10 +470,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     net::post(stream_.get_executor(), std::forward<F>(f));
   }
 
+  // A connection that has not shown the token is closed after a refusal: it gets one try per
+  // connection, each within the first-request limit.
   void sendText(const http::request<http::string_body>& req, unsigned status,
                 std::string_view text) {
+    sendText(req.keep_alive() && trusted_, status, text);
+  }
+
+  void sendText(bool keepAlive, unsigned status, std::string_view text) {
     http::response<http::string_body> res;
-    setCommonHeaders(res, status, "text/plain; charset=utf-8", req.keep_alive());
+    setCommonHeaders(res, status, "text/plain; charset=utf-8", keepAlive);
     res.body() = text;
     res.prepare_payload();
     write(std::move(res));
@@ -367,14 +498,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void closeSocket() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    server_.released(headBytes_ + buffer_.capacity());
   }
 
   beast::tcp_stream stream_;
   Server::Impl& server_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  bool trusted_ = false;  // a request carried the token
-  bool waiting_ = false;  // a read of the next request is under way
+  std::size_t headBytes_ = 0;  // of the request being read
+  bool trusted_ = false;       // a request carried the token
+  bool waiting_ = false;       // a read of the next request is under way
 };
 
 void Server::Impl::accept() {
@@ -402,6 +535,25 @@ void Server::Impl::accept() {
       session->read();
     }
     accept();
+  });
+}
+
+void Server::Impl::released(std::size_t bytes) {
+  releasedBytes += bytes;
+  if (releasedBytes < kTrimAfterBytes || trimPending) return;
+  trimPending = true;
+  releasedBytes = 0;
+  trimTimer.expires_after(kTrimDelay);
+  trimTimer.async_wait([this](beast::error_code ec) {
+    if (ec) return;
+    platform::returnFreeMemory();
+    // What a burst left is often freed a little after its last frame, by calls still ending.
+    trimTimer.expires_after(kTrimSettle);
+    trimTimer.async_wait([this](beast::error_code ec) {
+      trimPending = false;
+      if (ec) return;
+      platform::returnFreeMemory();
+    });
   });
 }
 
@@ -491,6 +643,7 @@ bool Server::stop(std::chrono::milliseconds callLimit) {
     beast::error_code ec;
     impl->acceptor.close(ec);
     impl->acceptRetry.cancel();
+    impl->trimTimer.cancel();
   });
   const bool drained = impl_->pool.drain(callLimit);
   if (!drained) return false;

@@ -25,6 +25,9 @@ namespace tv::bridge {
 using CallResult = std::expected<boost::json::value, std::string>;
 using Dispatch = std::function<CallResult(std::string_view op, const boost::json::array& args)>;
 
+inline constexpr std::size_t kMaxFrameBytes = 64u << 20;
+inline constexpr std::size_t kSendQueueLimit = 256u << 20;
+
 struct HttpResponse {
   unsigned status = 200;
   std::string contentType = "text/plain; charset=utf-8";
@@ -33,6 +36,9 @@ struct HttpResponse {
   // opened answers 404 instead.
   std::string filePath;
   std::vector<std::pair<std::string, std::string>> headers;  // added to the response
+  // When set, asked about the opened file's own path (links resolved); false answers 404,
+  // so a link cannot pass off a file its name does not describe.
+  std::function<bool(std::string_view ownPath)> acceptOpened;
 };
 // Extra routes (exact path) behind the same session check as everything else.
 using Route = std::function<HttpResponse(std::string_view query)>;
@@ -43,9 +49,9 @@ struct ServerOptions {
   Dispatch dispatch;
   AssetLookup assets;
   std::map<std::string, Route, std::less<>> routes;
+  // A page whose unsent frames pass this is not reading; its connection is closed.
+  std::size_t sendQueueLimit = kSendQueueLimit;
 };
-
-inline constexpr std::size_t kMaxFrameBytes = 64u << 20;
 
 class Server {
  public:

@@ -49,6 +49,7 @@ class ServerTest : public ::testing::Test {
     o.dispatch = [this](std::string_view op, const bj::array& args) -> CallResult {
       if (op == "Echo") return bj::value(args);
       if (op == "Latin1") return bj::value("caf\xE9");
+      if (op == "Big") return bj::value(std::string(4u << 20, 'b'));
       if (op == "Wait") {
         gate_.wait();
         return bj::value("waited");
@@ -64,6 +65,13 @@ class ServerTest : public ::testing::Test {
       r.headers = {{"Cache-Control", "no-cache"}};
       return r;
     });
+    o.routes.emplace("/png", [](std::string_view q) {
+      HttpResponse r{200, "image/png", ""};
+      r.filePath = std::string(q);
+      r.acceptOpened = [](std::string_view own) { return own.ends_with(".png"); };
+      return r;
+    });
+    o.sendQueueLimit = 48u << 20;
     auto s = Server::start(std::move(o));
     ASSERT_TRUE(s) << s.error().text;
     server_ = std::move(*s);
@@ -132,6 +140,27 @@ class ServerTest : public ::testing::Test {
   }
 
   std::string cookie() const { return "talvoro_session=t0k3n"; }
+
+  // Writes `request` as raw bytes, in pieces of `piece` bytes, and returns what the server
+  // answered before closing; "" when it closed without an answer.
+  std::string raw(const std::string& request, std::size_t piece = 1 << 20) {
+    net::io_context ioc;
+    tcp::socket sock(ioc);
+    sock.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->port()));
+    beast::error_code ec;
+    for (std::size_t at = 0; at < request.size() && !ec; at += piece)
+      net::write(sock, net::buffer(request.substr(at, piece)), ec);
+    sock.shutdown(tcp::socket::shutdown_send, ec);
+    std::string got;
+    char buf[4096];
+    for (;;) {
+      const std::size_t n = sock.read_some(net::buffer(buf), ec);
+      if (ec) break;
+      got.append(buf, n);
+    }
+    return got;
+  }
+  std::string status(const std::string& answer) { return answer.substr(0, answer.find('\r')); }
 
   std::unique_ptr<Server> server_;
   std::string host_;
@@ -239,6 +268,67 @@ TEST_F(ServerTest, RefusesWithoutTokenOrWithForeignHost) {
   EXPECT_EQ(get("/", host_, cookie()).result_int(), 200u);
 }
 
+// Beast limits only what is unparsed in each read; the whole head must count, or a client can
+// make us hold any amount of fields.
+TEST_F(ServerTest, TheWholeHeadAndTheBodyAreLimited) {
+  const std::string start = "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n";
+  std::string manyFields;
+  for (int i = 0; i < 2000; ++i)
+    manyFields += "X-F" + std::to_string(i) + ": v\r\n";  // ~22 KiB of small fields
+  std::string unfinished;
+  while (unfinished.size() < (600u << 10))
+    unfinished += "X-Small: " + std::to_string(unfinished.size()) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    std::size_t piece;
+    const char* status;
+  } cases[] = {
+      {"many small fields, few at a time", start + manyFields + "\r\n", 100,
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"an unfinished head of 600 KiB of small fields", start + unfinished, 4096,
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"a stranger's body",
+       "POST / HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 5000\r\n\r\n" +
+           std::string(5000, 'b'),
+       1 << 20, "HTTP/1.1 413 Payload Too Large"},
+      {"a page's body",
+       "POST / HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie() +
+           "\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'b'),
+       1 << 20, "HTTP/1.1 413 Payload Too Large"},
+      {"a page's large cookie",
+       start + "Cookie: other=" + std::string(12000, 'c') + "; " + cookie() +
+           "\r\nConnection: close\r\n\r\n",
+       100, "HTTP/1.1 200 OK"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(status(raw(c.request, c.piece)), c.status) << c.what;
+  EXPECT_EQ(get("/", host_, cookie()).result_int(), 200u);
+}
+
+TEST_F(ServerTest, TwoHostOrOriginHeadersAreRefused) {
+  const std::string start =
+      "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie() + "\r\nConnection: close\r\n";
+  const std::string upgrade = "GET /bridge HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie() +
+                              "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                              "Sec-WebSocket-Version: 13\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::string self = "Origin: http://" + host_ + "\r\n";
+  EXPECT_EQ(status(raw(start + "\r\n")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(status(raw(start + "Host: evil.example\r\n\r\n")), "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(status(raw(upgrade + self + "\r\n")), "HTTP/1.1 101 Switching Protocols");
+  EXPECT_EQ(status(raw(upgrade + self + "Origin: http://evil.example\r\n\r\n")),
+            "HTTP/1.1 400 Bad Request");
+}
+
+// A stranger that was refused cannot keep its connection for another try.
+TEST_F(ServerTest, ARefusedStrangerIsDisconnected) {
+  const std::string twice = "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
+  const std::string answer = raw(twice + twice);
+  EXPECT_EQ(status(answer), "HTTP/1.1 401 Unauthorized");
+  EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;
+}
+
 TEST_F(ServerTest, WebSocketUpgradeChecksTokenAndOrigin) {
   Client noAuth, foreign, sameOrigin, noOrigin;
   EXPECT_EQ(connect(noAuth, ""), 401u);
@@ -327,6 +417,54 @@ TEST_F(ServerTest, UnsentBytesFollowWhatAPageHasNotRead) {
   for (int i = 0; i < 100 && server_->maxPendingBytes() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(server_->maxPendingBytes(), 0u);
+}
+
+// A page that never reads gets its connection closed, with the reason, once its unsent
+// answers pass the limit; the server holds no more than that for it.
+TEST_F(ServerTest, APageThatDoesNotReadIsClosedWithAReason) {
+  Client idle, other;
+  ASSERT_EQ(connect(idle, cookie()), 101u);
+  ASSERT_EQ(connect(other, cookie()), 101u);
+  for (int i = 0; i < 100 && server_->connectedPages() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 40; ++i)  // 160 MiB of answers against a limit of 48 MiB
+    idle.ws.write(net::buffer(R"({"id":)" + std::to_string(i) + R"(,"op":"Big","args":[]})"));
+  std::size_t most = 0;
+  for (int i = 0; i < 300 && server_->connectedPages() > 1; ++i) {
+    most = std::max(most, server_->maxPendingBytes());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(server_->connectedPages(), 1u);
+  EXPECT_LE(most, (48u << 20) + (8u << 20));
+  EXPECT_EQ(bj::serialize(other.roundTrip(R"({"id":1,"op":"Echo","args":[]})")),
+            R"({"id":1,"result":[]})");
+  // Reading now, the page gets what was under way, then the close and its reason.
+  beast::error_code ec;
+  int answers = 0;
+  for (beast::flat_buffer buf; !ec; buf.clear()) {
+    idle.ws.read(buf, ec);
+    if (!ec) ++answers;
+  }
+  EXPECT_EQ(ec, websocket::error::closed) << ec.message();
+  EXPECT_LT(answers, 40);
+  EXPECT_EQ(idle.ws.reason().code, websocket::close_code::policy_error);
+  EXPECT_EQ(std::string(idle.ws.reason().reason.data(), idle.ws.reason().reason.size()),
+            "more than 48 MiB unsent: the page is not reading");
+}
+
+TEST_F(ServerTest, ALinkIsServedOnlyWhenItsTargetPassesTheRouteCheck) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("talvoro-server-link-" + std::to_string(server_->port()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "secret.txt") << "not an image";
+  std::ofstream(dir / "real.png") << "png bytes";
+  std::filesystem::create_symlink(dir / "secret.txt", dir / "text.png");
+  std::filesystem::create_symlink(dir / "real.png", dir / "image.png");
+  EXPECT_EQ(get("/png?" + (dir / "text.png").string(), host_, cookie()).result_int(), 404u);
+  auto image = get("/png?" + (dir / "image.png").string(), host_, cookie());
+  EXPECT_EQ(image.result_int(), 200u);
+  EXPECT_EQ(image.body(), "png bytes");
+  std::filesystem::remove_all(dir);
 }
 
 // Run by the next test in a child that may hold only 64 descriptors; serves until its input ends.

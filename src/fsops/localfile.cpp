@@ -93,6 +93,10 @@ bool servablePath(std::string_view path) {
 #endif
 }
 
+bool servableTarget(std::string_view ownPath) {
+  return !imageContentType(ownPath).empty();
+}
+
 LocalFileAnswer localFile(std::string_view query) {
   LocalFileAnswer a;
   auto path = pathParam(query);

@@ -25,6 +25,10 @@ std::string imageContentType(std::string_view path);
 // or a WSL share, never another machine's share.
 bool servablePath(std::string_view path);
 
+// Asked about the file the server opened, by its own path with links resolved: a link named
+// like an image must lead to a file named like one, or any file could be read through it.
+bool servableTarget(std::string_view ownPath);
+
 // `query` is the request's raw query text.
 LocalFileAnswer localFile(std::string_view query);
 

@@ -22,8 +22,12 @@ Status Host::serve(std::uint16_t port) {
   // Image files for the page's previews; the server checks the session as for every request.
   opts.routes["/localfile"] = [](std::string_view query) {
     auto a = fsops::localFile(query);
-    return bridge::HttpResponse{a.status, std::move(a.contentType), std::move(a.body),
-                                std::move(a.filePath), std::move(a.headers)};
+    return bridge::HttpResponse{a.status,
+                                std::move(a.contentType),
+                                std::move(a.body),
+                                std::move(a.filePath),
+                                std::move(a.headers),
+                                fsops::servableTarget};
   };
   server_ = TV_TRY(bridge::Server::start(std::move(opts)));
   return {};
