@@ -26,6 +26,7 @@ Status openExternal(std::string_view url) {
   launch.args = {std::string(url)};
   launch.out = Stdio::null;
   launch.err = Stdio::null;
+  launch.outlivesUs = true;  // what it opens is the user's, not ours
   auto child = TV_TRY(Process::start(launch));
   // The desktop's opener may linger while it hands the address over; reap it aside.
   std::thread([c = std::move(child)]() mutable { (void)c.wait(); }).detach();

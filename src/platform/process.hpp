@@ -54,6 +54,10 @@ struct ProcessSpec {
   // new session with that terminal as its controlling terminal and as all three standard
   // streams (in, out and err are then ignored); killing the tree reaches the session's group.
   std::string terminal;
+  // Every child is tied to this process and is killed when it dies, even by SIGKILL (on Linux
+  // the group's leader gets SIGKILL; on Windows one job object holds every child). Set for the
+  // user's own programs opened for them, a browser or the file manager, which must stay.
+  bool outlivesUs = false;
 };
 
 // How a child ended.

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "base/text.hpp"
 #include "platform/process.hpp"
+#include "platform/spawn_posix.hpp"
 
 extern char** environ;
 
@@ -116,22 +116,6 @@ ExitStatus decodeWait(int st) {
   return s;
 }
 
-// RAII for the two spawn attribute objects.
-struct SpawnSetup {
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_t actions;
-  SpawnSetup() {
-    ::posix_spawnattr_init(&attr);
-    ::posix_spawn_file_actions_init(&actions);
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attr);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 }  // namespace
 
 std::string ExitStatus::text() const {
@@ -203,10 +187,12 @@ struct Process::Impl {
     pid_t r;
     while ((r = ::waitpid(pid, &st, WNOHANG)) < 0 && errno == EINTR) {
     }
+    if (r == pid) childGroupEnded(pid);
     if (r != 0) return;  // already ended (or not ours any more)
     ::killpg(pid, SIGKILL);
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
+    childGroupEnded(pid);
   }
 };
 
@@ -260,6 +246,7 @@ Result<ExitStatus> Process::wait() {
     if (errno != EINTR) return fail(systemError("wait", errno));
   }
   m.status = decodeWait(st);
+  childGroupEnded(m.pid);
   return *m.status;
 }
 
@@ -295,35 +282,26 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
   }
 
   auto impl = std::make_unique<Impl>();
-  SpawnSetup setup;
-  // Each child leads a new process group, so one killpg reaches everything it starts.
-  // A terminal's child leads a session instead: a session leader is its own group's leader too,
-  // and the first terminal it opens becomes its controlling terminal.
+  ChildPlan plan;
+  // A terminal's child leads a session: a session leader is its own group's leader too, and
+  // the first terminal it opens becomes its controlling terminal.
   const bool onTerminal = !launch.terminal.empty();
-  ::posix_spawnattr_setflags(&setup.attr,
-                             (onTerminal ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP) |
-                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  ::posix_spawnattr_setpgroup(&setup.attr, 0);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  ::posix_spawnattr_setsigmask(&setup.attr, &none);
-  ::posix_spawnattr_setsigdefault(&setup.attr, &all);
+  plan.newSession = onTerminal;
+  plan.outlivesUs = launch.outlivesUs;
 
   std::vector<Fd> childEnds;  // closed here once the child has its copies
   auto connect = [&](Stdio how, int target, Pipe& mine) -> Status {
     switch (how) {
       case Stdio::null:
-        ::posix_spawn_file_actions_addopen(&setup.actions, target, "/dev/null",
-                                           target == 0 ? O_RDONLY : O_WRONLY, 0);
+        plan.stdio[target] = ChildPlan::kDevNull;
         return {};
       case Stdio::merge:
-        ::posix_spawn_file_actions_adddup2(&setup.actions, 1, target);
+        plan.stdio[target] = ChildPlan::kSameAsOut;
         return {};
       case Stdio::pipe: {
         auto [r, w] = TV_TRY(makePipe());
         Fd& theirs = target == 0 ? r : w;
-        ::posix_spawn_file_actions_adddup2(&setup.actions, theirs.get(), target);
+        plan.stdio[target] = theirs.get();
         mine = Pipe(target == 0 ? w.release() : r.release());
         childEnds.push_back(std::move(theirs));
         return {};
@@ -332,9 +310,7 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
     return {};
   };
   if (onTerminal) {
-    ::posix_spawn_file_actions_addopen(&setup.actions, 0, launch.terminal.c_str(), O_RDWR, 0);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, 0, 1);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, 0, 2);
+    plan.terminal = launch.terminal.c_str();
   } else {
     if (launch.in == Stdio::merge)
       return fail("standard input cannot be merged", Errc::invalid_argument);
@@ -342,21 +318,20 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
     TV_TRY(connect(launch.out == Stdio::merge ? Stdio::null : launch.out, 1, impl->out));
     TV_TRY(connect(launch.err, 2, impl->err));
   }
-  if (!launch.dir.empty())
-    ::posix_spawn_file_actions_addchdir_np(&setup.actions, launch.dir.c_str());
-  // Descriptors some library opened without close-on-exec stay here as well.
-  ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+  if (!launch.dir.empty()) plan.dir = launch.dir.c_str();
 
   std::vector<std::string> args{launch.program};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env = childEnvironment(launch.env);
   auto argv = pointers(args);
   auto envp = pointers(env);
+  plan.path = path.c_str();
+  plan.argv = argv.data();
+  plan.envp = envp.data();
 
-  pid_t pid = 0;
-  const int rc =
-      ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
-  if (rc != 0) return fail(systemError("start " + quote(launch.program), rc));
+  const auto spawned = spawnChild(plan);
+  if (!spawned) return fail(systemError("start " + quote(launch.program), spawned.error()));
+  const pid_t pid = *spawned;
   impl->pid = pid;
   childEnds.clear();
 

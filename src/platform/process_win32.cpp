@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/text.hpp"
+#include "platform/job_win32.hpp"
 #include "platform/process.hpp"
 #include "platform/win_error.hpp"
 #include "platform/win_text.hpp"
@@ -369,12 +370,19 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
       widen(launch.commandLine.empty() ? windowsCommandLine(argv) : launch.commandLine);
   std::wstring env = environmentBlock(launch.env);
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(
-          exe.c_str(), line.data(), nullptr, nullptr, TRUE,
-          CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, env.data(),
-          dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi))
+  // Suspended until it is in the job: nothing it starts may escape before that.
+  const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
+                      (launch.outlivesUs ? 0 : CREATE_SUSPENDED);
+  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, flags, env.data(),
+                        dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi))
     return fail(lastWindowsError().wrap("start " + quote(launch.program)));
-  ::CloseHandle(pi.hThread);
+  Handle thread(pi.hThread);
+  if (!launch.outlivesUs) {
+    if (auto inJob = startInJob(pi.hProcess, pi.hThread); !inJob) {
+      ::CloseHandle(pi.hProcess);
+      return fail(inJob.error().wrap("start " + quote(launch.program)));
+    }
+  }
   impl->process = Handle(pi.hProcess);
   impl->pid = pi.dwProcessId;
   childEnds.clear();

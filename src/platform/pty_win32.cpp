@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/job_win32.hpp"
 #include "platform/pty.hpp"
 #include "platform/win_error.hpp"
 
@@ -150,13 +151,17 @@ Result<PseudoTerminal> PseudoTerminal::start(const ProcessSpec& launch, Terminal
   std::wstring environment;
   if (!launch.env.empty()) environment = environmentBlock(launch.env);
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                        EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : environment.data(),
-                        dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi))
+  // Suspended until it is in the job that ends it with us.
+  if (!::CreateProcessW(
+          nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+          EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
+          environment.empty() ? nullptr : environment.data(), dir.empty() ? nullptr : dir.c_str(),
+          &si.StartupInfo, &pi))
     return fail(lastWindowsError());  // the Impl's destructor closes the console and both pipe ends
-  ::CloseHandle(pi.hThread);
   impl->process.h = pi.hProcess;
+  const Status inJob = startInJob(pi.hProcess, pi.hThread);
+  ::CloseHandle(pi.hThread);
+  if (!inJob) return fail(inJob.error());
   return PseudoTerminal(std::move(impl));
 }
 

@@ -66,6 +66,7 @@ Status revealInFileManager(const std::string& path) {
   launch.args = {folder.string()};
   launch.out = Stdio::null;
   launch.err = Stdio::null;
+  launch.outlivesUs = true;  // what it opens is the user's, not ours
   auto child = TV_TRY(Process::start(launch));
   std::thread([c = std::move(child)]() mutable { (void)c.wait(); }).detach();
   return {};
