@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/replace_file.hpp"
 
@@ -63,14 +65,41 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
+// Names of the files made beside the target. A temporary holds new content on its way in and
+// is worthless once a save was killed; a copy holds the old content during an in-place write
+// and may be all that is left of it, so it is never removed but by the write that made it.
+constexpr std::string_view kTemporary = ".talvoro-tmp-";
+constexpr std::string_view kCopy = ".talvoro-copy-";
+// A temporary this old belongs to no save still under way.
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+// Removes temporaries left beside the target by saves that were killed, so that they never
+// pile up; only the user's own, and only those past any save's lifetime.
+void removeStaleTemporaries(const fs::path& dir, const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + std::string(kTemporary);
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    std::error_code timeEc;
+    const auto modified = fs::last_write_time(it->path(), timeEc);
+    if (!timeEc && now - modified > kStaleAfter) ::unlink(it->path().c_str());
+  }
+}
+
 // A new file beside the target, removed again unless kept(): the temporary of a replace and
 // the copy of an in-place write both live here.
 class Beside {
  public:
-  explicit Beside(const fs::path& target) {
+  Beside(const fs::path& target, std::string_view kind) {
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string name = (dir / ("." + target.filename().string() + ".talvoro-XXXXXX")).string();
-    file_.fd = ::mkstemp(name.data());
+    std::string name =
+        (dir / ("." + target.filename().string() + std::string(kind) + "XXXXXX")).string();
+    file_.fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (file_.fd < 0) {
       error_ = errno;
       return;
@@ -107,7 +136,9 @@ bool renameLosesIdentity(int fd, const struct stat& st) {
 // file cannot get the target's owner and group, so that the caller writes in place instead.
 Result<bool> replaceByRename(const fs::path& target, std::string_view data, const struct stat* st,
                              mode_t mode) {
-  Beside tmp(target);
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  removeStaleTemporaries(dir, target);
+  Beside tmp(target, kTemporary);
   if (tmp.error() != 0) return fail(sysError("write", target, tmp.error()));
   if (st != nullptr) {
     struct stat made {};
@@ -134,7 +165,7 @@ Result<bool> replaceByRename(const fs::path& target, std::string_view data, cons
 // complete copy of the old content is made beside it first and removed once the write is
 // done; if the write fails half-way, the copy stays and the error names it.
 Status writeInPlace(const fs::path& target, int fd, std::string_view data) {
-  Beside copy(target);
+  Beside copy(target, kCopy);
   if (copy.error() != 0) return fail(sysError("write", target, copy.error()));
   if (::fchmod(copy.fd(), 0600) != 0) return fail(sysError("write", target, errno));
   {

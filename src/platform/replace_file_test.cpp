@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -183,6 +184,39 @@ TEST_F(ReplaceFileTest, RootsSaveKeepsAnotherUsersOwnership) {
             "saved");
   EXPECT_EQ(statOf(fresh).st_uid, kNobody);
   EXPECT_EQ(statOf(fresh).st_mode & 07777, 0640u);
+}
+
+// A save killed part way leaves its temporary behind; the next save of that file removes
+// those past any save's lifetime, and nothing else.
+TEST(ReplaceFileTemporaries, StaleOnesOfTheSameFileAreRemovedByTheNextSave) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("talvoro-stale-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  ASSERT_TRUE(writeFile(dir / "f", "old\n"));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  struct Entry {
+    const char* name;
+    bool old, stays;
+  } entries[] = {
+      {".f.talvoro-tmp-aB3xY9", true, false},  // a killed save's temporary
+      {".f.talvoro-tmp-Qw12Er", false, true},  // possibly a save under way
+      {".f.talvoro-copy-Zx98Cv", true, true},  // the old content of a failed in-place write
+      {".g.talvoro-tmp-Po45Iu", true, true},   // another file's
+      {".f.talvoro-tmp-toolong1", true, true},
+  };
+  for (const auto& e : entries) {
+    ASSERT_TRUE(writeFile(dir / e.name, std::string(1024, 'x')));
+    if (e.old) fs::last_write_time(dir / e.name, old);
+  }
+  ASSERT_TRUE(replaceFile(dir / "f", "new\n"));
+  EXPECT_EQ(*readFile(dir / "f"), "new\n");
+  for (const auto& e : entries)
+    EXPECT_EQ(fs::exists(dir / e.name), e.stays) << e.name;
+  std::size_t left = 0;
+  for (const auto& entry : fs::directory_iterator(dir))
+    left += entry.path().filename().string().starts_with(".f.talvoro-tmp-") ? 1 : 0;
+  EXPECT_EQ(left, 2u);  // the fresh one and the misnamed one; the save's own is gone
+  fs::remove_all(dir);
 }
 
 }  // namespace
