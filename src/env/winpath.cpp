@@ -33,7 +33,9 @@ std::size_t shareLength(std::string_view path, std::size_t from) {
 }
 
 std::size_t volumeLength(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') return 2;
+  // Only a letter names a drive: "\\:" is a rooted path, and cleaning it must stay one.
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+    return 2;
   if (path.empty() || !isSeparator(path[0])) return 0;
   if (hasPrefixFold(path, R"(\\.\UNC)")) return shareLength(path, 8);
   if (hasPrefixFold(path, R"(\\.)") || hasPrefixFold(path, R"(\\?)") ||

@@ -80,11 +80,16 @@ TEST(WinPath, VolumeAndAbsolute) {
       {R"(\\wsl$\Ubuntu)", R"(\\wsl$\Ubuntu)", true},
       {R"(\\?\C:\x)", R"(\\?\C:)", true},
       {R"(\\.\UNC\host\share\x)", R"(\\.\UNC\host\share)", true},
+      {R"(\:)", "", false},  // no drive letter: a rooted path
+      {"1:x", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(volumeName(c.path), c.volume) << c.path;
     EXPECT_EQ(isAbs(c.path), c.abs) << c.path;
   }
+  // Found by fuzzing: a cleaned path cleans to itself.
+  for (const char* p : {R"(\.\:)", R"(\:)", R"(.\:)", R"(a\..\c:)"})
+    EXPECT_EQ(clean(clean(p)), clean(p)) << p;
 }
 
 }  // namespace
