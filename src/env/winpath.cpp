@@ -85,8 +85,9 @@ std::string clean(std::string_view original) {
   const std::size_t v = volumeLength(original);
   const std::string_view path = original.substr(v);
   if (path.empty()) {
-    if (v > 1 && isSeparator(original[0]) && isSeparator(original[1])) return fromSlash(original);
-    return std::string(original) + ".";
+    // "" is the current folder and "c:" that drive's; a share or device name stays as it is.
+    if (v == 0 || (v == 2 && original[1] == ':')) return std::string(original) + ".";
+    return fromSlash(original);
   }
   const bool rooted = isSeparator(path[0]);
 

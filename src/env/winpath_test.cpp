@@ -88,8 +88,9 @@ TEST(WinPath, VolumeAndAbsolute) {
     EXPECT_EQ(isAbs(c.path), c.abs) << c.path;
   }
   // Found by fuzzing: a cleaned path cleans to itself.
-  for (const char* p : {R"(\.\:)", R"(\:)", R"(.\:)", R"(a\..\c:)"})
+  for (const char* p : {R"(\.\:)", R"(\:)", R"(.\:)", R"(a\..\c:)", R"(\??\x)", "c:"})
     EXPECT_EQ(clean(clean(p)), clean(p)) << p;
+  EXPECT_EQ(clean(R"(\??\x)"), R"(\??\x)");
 }
 
 }  // namespace
