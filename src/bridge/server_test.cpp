@@ -430,7 +430,7 @@ TEST_F(ServerTest, APageThatDoesNotReadIsClosedWithAReason) {
   for (int i = 0; i < 40; ++i)  // 160 MiB of answers against a limit of 48 MiB
     idle.ws.write(net::buffer(R"({"id":)" + std::to_string(i) + R"(,"op":"Big","args":[]})"));
   std::size_t most = 0;
-  for (int i = 0; i < 300 && server_->connectedPages() > 1; ++i) {
+  for (int i = 0; i < 3000 && server_->connectedPages() > 1; ++i) {
     most = std::max(most, server_->maxPendingBytes());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

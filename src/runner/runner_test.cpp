@@ -166,9 +166,12 @@ TEST_F(RunnerTest, StartFailureSendsNoExit) {
   ASSERT_FALSE(s);
   EXPECT_NE(s.error().text.find("missing"), std::string::npos) << s.error().text;
   std::this_thread::sleep_for(50ms);
-  std::lock_guard lock(ev.mu);
-  ASSERT_EQ(ev.all.size(), 1u);
-  EXPECT_EQ(ev.all[0].stream, "info");
+  {
+    // Released before Stop: Start takes the runner's lock, then the sink's.
+    std::lock_guard lock(ev.mu);
+    ASSERT_EQ(ev.all.size(), 1u);
+    EXPECT_EQ(ev.all[0].stream, "info");
+  }
   EXPECT_FALSE(r.Stop());
 }
 
