@@ -152,7 +152,8 @@ describe('browser mode', { timeout: 120000 }, () => {
         }
         if ('event' in msg) return;
         answers[msg.id] = msg;
-        if (msg.id === 4) ws.close();
+        // Calls run side by side: the run can end before the listing answers.
+        if ([1, 2, 3, 4].every((id) => answers[id])) ws.close();
       };
     }), { dir, query });
     assert.equal(got.closedEarly, false, 'the connection was dropped');
