@@ -37,11 +37,11 @@ std::optional<Range> parseRange(std::string_view header, std::uint64_t size) {
   constexpr std::string_view kUnit = "bytes=";
   header = trim(header);
   if (!header.starts_with(kUnit)) return std::nullopt;
-  const std::string_view spec = trim(header.substr(kUnit.size()));
-  if (spec.find(',') != std::string_view::npos) return std::nullopt;
-  const auto dash = spec.find('-');
+  const std::string_view wanted = trim(header.substr(kUnit.size()));
+  if (wanted.find(',') != std::string_view::npos) return std::nullopt;
+  const auto dash = wanted.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::string_view first = trim(spec.substr(0, dash)), last = trim(spec.substr(dash + 1));
+  const std::string_view first = trim(wanted.substr(0, dash)), last = trim(wanted.substr(dash + 1));
   if (first.empty()) {  // the last n bytes
     const auto n = number(last);
     if (!n) return std::nullopt;
