@@ -16,11 +16,25 @@ function startsWord(text: string, i: number): boolean {
   return c >= 'A' && c <= 'Z' && prev >= 'a' && prev <= 'z';
 }
 
+/**
+ * The text folded one UTF-16 unit at a time, so that every index in it is the same index in the
+ * text: whole-string lower-casing turns "İ" into two units and would shift every later position.
+ */
+export function foldUnits(text: string): string {
+  let folded = '';
+  for (let i = 0; i < text.length; i++) {
+    const unit = text[i]!;
+    const lower = unit.toLowerCase();
+    folded += lower.length === 1 ? lower : unit;
+  }
+  return folded;
+}
+
 /** The match of `pattern` in `text`, or null when some pattern character is not found in order. */
 export function fuzzyMatch(pattern: string, text: string): FuzzyMatch | null {
   if (pattern === '') return { score: 0, positions: [] };
-  const p = pattern.toLowerCase();
-  const t = text.toLowerCase();
+  const p = foldUnits(pattern);
+  const t = foldUnits(text);
   const nameStart = Math.max(text.lastIndexOf('/'), text.lastIndexOf('\\')) + 1;
   const positions: number[] = [];
   let score = 0;
