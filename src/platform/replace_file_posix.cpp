@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/random.hpp"
 #include "platform/replace_file.hpp"
 
 namespace tv::platform {
@@ -132,28 +134,78 @@ bool renameLosesIdentity(int fd, const struct stat& st) {
   return names > 0;
 }
 
-// Writes the file through a temporary and a rename. False (and nothing changed) when the new
-// file cannot get the target's owner and group, so that the caller writes in place instead.
-Result<bool> replaceByRename(const fs::path& target, std::string_view data, const struct stat* st,
-                             mode_t mode) {
-  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  removeStaleTemporaries(dir, target);
-  Beside tmp(target, kTemporary);
-  if (tmp.error() != 0) return fail(sysError("write", target, tmp.error()));
+// Gives the new file the target's owner and group, the data and the mode, and flushes it.
+// False (and nothing written) when the owner or group cannot be given.
+Result<bool> fill(int fd, const fs::path& target, std::string_view data, const struct stat* st,
+                  mode_t mode) {
   if (st != nullptr) {
     struct stat made {};
-    if (::fstat(tmp.fd(), &made) != 0) return fail(sysError("write", target, errno));
+    if (::fstat(fd, &made) != 0) return fail(sysError("write", target, errno));
     // Only the owner of a file (with root's rights) may give it away; a group needs membership.
     if ((made.st_uid != st->st_uid || made.st_gid != st->st_gid) &&
-        ::fchown(tmp.fd(), st->st_uid, st->st_gid) != 0) {
+        ::fchown(fd, st->st_uid, st->st_gid) != 0) {
       if (errno == EPERM) return false;
       return fail(sysError("write", target, errno));
     }
   }
-  if (int err = writeAll(tmp.fd(), data)) return fail(sysError("write", target, err));
+  if (int err = writeAll(fd, data)) return fail(sysError("write", target, err));
   // After the chown and the write, which both clear the set-user-ID and set-group-ID bits.
-  if (::fchmod(tmp.fd(), mode) != 0) return fail(sysError("write", target, errno));
-  if (::fsync(tmp.fd()) != 0) return fail(sysError("write", target, errno));
+  if (::fchmod(fd, mode) != 0) return fail(sysError("write", target, errno));
+  if (::fsync(fd) != 0) return fail(sysError("write", target, errno));
+  return true;
+}
+
+// A name that is removed again unless kept().
+struct NameGuard {
+  fs::path path;
+  ~NameGuard() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
+// Links a flushed unnamed file into the folder under a temporary's name, for the instant before
+// the rename; nothing when the system offers no way to name it.
+Result<std::optional<fs::path>> nameUnnamed(int fd, const fs::path& dir, const fs::path& target) {
+  // Linking the descriptor itself needs a privilege; its /proc entry does not.
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  if (::access(proc.c_str(), F_OK) != 0) return std::nullopt;
+  constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string bytes = TV_TRY(randomBytes(6));
+    std::string name = "." + target.filename().string() + std::string(kTemporary);
+    for (unsigned char b : bytes)
+      name += kLetters[b % kLetters.size()];
+    const fs::path path = dir / name;
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return path;
+    if (errno != EEXIST) return fail(sysError("write", target, errno));
+  }
+  return fail(sysError("write", target, EEXIST));
+}
+
+// Writes the file through a temporary and a rename. False (and nothing changed) when the new
+// file cannot get the target's owner and group, so that the caller writes in place instead.
+// The temporary has no name while it is written where the file system allows (O_TMPFILE), so
+// that a save killed half-way leaves nothing behind.
+Result<bool> replaceByRename(const fs::path& target, std::string_view data, const struct stat* st,
+                             mode_t mode) {
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  removeStaleTemporaries(dir, target);
+  if (Fd unnamed{::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)}; unnamed.fd >= 0) {
+    if (!TV_TRY(fill(unnamed.fd, target, data, st, mode))) return false;
+    if (const auto named = TV_TRY(nameUnnamed(unnamed.fd, dir, target))) {
+      NameGuard guard{*named};
+      if (unnamed.release() != 0) return fail(sysError("write", target, errno));
+      if (::rename(guard.path.c_str(), target.c_str()) != 0)
+        return fail(sysError("replace", target, errno));
+      guard.path.clear();  // it is the target now
+      return true;
+    }
+  }
+  Beside tmp(target, kTemporary);
+  if (tmp.error() != 0) return fail(sysError("write", target, tmp.error()));
+  if (!TV_TRY(fill(tmp.fd(), target, data, st, mode))) return false;
   if (int err = tmp.close()) return fail(sysError("write", target, err));
   if (::rename(tmp.path().c_str(), target.c_str()) != 0)
     return fail(sysError("replace", target, errno));

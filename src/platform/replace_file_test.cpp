@@ -1,6 +1,7 @@
 #include "platform/replace_file.hpp"
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -216,6 +218,42 @@ TEST(ReplaceFileTemporaries, StaleOnesOfTheSameFileAreRemovedByTheNextSave) {
   for (const auto& entry : fs::directory_iterator(dir))
     left += entry.path().filename().string().starts_with(".f.talvoro-tmp-") ? 1 : 0;
   EXPECT_EQ(left, 2u);  // the fresh one and the misnamed one; the save's own is gone
+  fs::remove_all(dir);
+}
+
+// The new content has no name while it is written, so a save killed at any point leaves the
+// file whole (old or new) and nothing beside it.
+TEST(ReplaceFileTemporaries, ASaveKilledWhileWritingLeavesNothingBehind) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("talvoro-killed-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  ASSERT_TRUE(writeFile(dir / "f", "old\n"));
+  const std::string big(64 << 20, 'x');
+  for (const int delayMs : {1, 10, 40}) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      (void)!::write(ready[1], "+", 1);
+      (void)replaceFile(dir / "f", big);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const auto size = fs::file_size(dir / "f");
+    EXPECT_TRUE(size == 4 || size == big.size()) << size;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "f") left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "after " << delayMs << " ms: " << left.front();
+  }
   fs::remove_all(dir);
 }
 
