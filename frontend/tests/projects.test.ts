@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { envOfPath, isUnder, projectWidgetText, renameSelection, shareDistro, windowTitle, withRecent } from '../src/base/folders';
+import { envOfPath, projectWidgetText, renameSelection, windowTitle, withRecent } from '../src/base/folders';
+import { isUnder, shareDistro } from '../src/base/paths';
 import { linuxJoin, linuxOfShare, linuxParent, linuxTrim, sharePath } from '../src/base/linuxpaths';
 
 const win = { kind: 'windows', distro: '' };

@@ -1,6 +1,8 @@
 // Linux paths inside a WSL distribution as the folder picker uses them: "/" separated, rooted at
 // "/", reached from Windows through the distribution's share.
 
+import { shareRest } from './paths';
+
 export function linuxParent(path: string): string {
   if (path === '/') return '/';
   const cut = path.lastIndexOf('/');
@@ -23,6 +25,5 @@ export function sharePath(distro: string, path: string): string {
 
 /** The Linux path of a share path of the distribution; "/" when there is none. */
 export function linuxOfShare(share: string): string {
-  const rest = share.replace(/^\\\\wsl(?:\.localhost|\$)\\[^\\]+/i, '').replace(/\\/g, '/');
-  return rest === '' ? '/' : rest;
+  return shareRest(share) ?? '/';
 }

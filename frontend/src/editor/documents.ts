@@ -12,7 +12,7 @@ import { detectLanguage, languageLabel } from './languages';
 import { askChoice } from '../ui/modal';
 import { monaco } from './monaco';
 import { notify, statusMessage } from '../ui/notify';
-import { baseName, dirName, errorText } from '../base/paths';
+import { baseName, dirName, errorText, isUnder, isWslPath, samePath } from '../base/paths';
 import { renderBreadcrumbs, renderTabs, updateTabMarks } from './tabs';
 import { updateCursorStatus, updateStatusBar } from './statusbar';
 import { publish, subscribe, workbench } from '../workbench/workbench';
@@ -57,7 +57,6 @@ export function isDirty(doc: Document): boolean {
   return !doc.model.isDisposed() && doc.model.getAlternativeVersionId() !== doc.savedVersion;
 }
 
-const samePath = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
 export const findDocument = (path: string) => documents.find((d) => samePath(d.path, path)) ?? null;
 const languages = () => monaco.languages.getLanguages();
 
@@ -346,12 +345,10 @@ export async function saveDocumentAs(): Promise<void> {
   }
 }
 
-const WSL_SHARE = /^\\\\wsl(\.localhost|\$)\\/i;
-
 export async function formatDocument(doc: Document | null = active, options: { quiet?: boolean } = {}): Promise<void> {
   if (!doc || doc.virtual) return;
   const language = doc.model.getLanguageId();
-  const kind = WSL_SHARE.test(doc.path) ? 'wsl' : workbench.env.kind;
+  const kind = isWslPath(doc.path) ? 'wsl' : workbench.env.kind;
   const formatter = workbench.settings?.languages?.[language]?.format?.[kind];
   if (!formatter) {
     const builtIn = doc === active ? editor.getAction('editor.action.formatDocument') : null;
@@ -432,13 +429,9 @@ export async function checkExternalChanges(): Promise<void> {
 
 // ---- follow-ups of file operations ---------------------------------------------------------
 
+/** What follows `root` in `path` ("" for the root itself), null when the path is elsewhere. */
 function under(path: string, root: string): string | null {
-  if (samePath(path, root)) return '';
-  const prefix = `${root}\\`.toLowerCase();
-  const prefixSlash = `${root}/`.toLowerCase();
-  const lower = path.toLowerCase();
-  if (lower.startsWith(prefix) || lower.startsWith(prefixSlash)) return path.slice(root.length);
-  return null;
+  return isUnder(path, root) ? path.slice(root.length) : null;
 }
 
 export function documentsRenamed(oldPath: string, newPath: string): void {

@@ -1,12 +1,13 @@
 // The page's one shared state object and its publish/subscribe hub: views read the state and
 // talk to each other through topics, never through each other's internals.
 
+import { pathKey } from '../base/paths';
 import type { Env, Settings, Status } from '../platform/types';
 
 export interface GitIndex {
   status: Status;
-  files: Map<string, string>; // lower-cased absolute path -> decoration class
-  dirs: Set<string>; // lower-cased folders holding changed files
+  files: Map<string, string>; // pathKey of an absolute path -> decoration class
+  dirs: Set<string>; // pathKeys of folders holding changed files
 }
 
 export interface Workbench {
@@ -54,7 +55,7 @@ export function publish(topic: string, ...args: unknown[]): void {
 export function gitDecoration(path: string, isFolder = false): string {
   const git = workbench.git;
   if (!git) return '';
-  const key = path.toLowerCase();
+  const key = pathKey(path);
   if (isFolder) return git.dirs.has(key) ? 'git-dir' : '';
   return git.files.get(key) ?? '';
 }

@@ -9,12 +9,12 @@ import { codicon, el } from '../../ui/dom';
 import { documentsDeleted, documentsRenamed, openDocument } from '../../editor/documents';
 import type { Document } from '../../editor/documents';
 import { fileIcon } from '../../ui/fileicon';
-import { envOfPath, isUnder, renameSelection, separatorOf } from '../../base/folders';
+import { envOfPath, renameSelection, separatorOf } from '../../base/folders';
 import { host } from '../../ui/hosts';
 import { hostTexts } from '../../base/machine';
 import { askChoice, promptText } from '../../ui/modal';
 import { notify } from '../../ui/notify';
-import { baseName, dirName, envLabel, errorText, relativePath } from '../../base/paths';
+import { baseName, dirName, envLabel, errorText, isUnder, pathKey, relativePath, samePath } from '../../base/paths';
 import type { Entry } from '../../platform/types';
 import { gitDecoration, hasSubscribers, publish, subscribe, workbench } from '../../workbench/workbench';
 
@@ -29,8 +29,7 @@ const expanded = new Set<string>();
 let selected = '';
 let rows: Row[] = [];
 
-const key = (path: string) => path.toLowerCase();
-const samePath = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
+const key = pathKey;
 
 function roots(): string[] {
   return workbench.folders.length ? workbench.folders : workbench.folder ? [workbench.folder] : [];
@@ -63,7 +62,7 @@ export async function explorerLoad(folders: string[]): Promise<void> {
   renderTree();
 }
 
-/** The real path of a lower-cased key: among the roots first, then the listed entries. */
+/** The path of a key as it is spelt: among the roots first, then the listed entries. */
 function pathOfKey(k: string): string | undefined {
   const root = roots().find((r) => key(r) === k);
   if (root) return root;

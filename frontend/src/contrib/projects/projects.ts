@@ -6,13 +6,13 @@ import { registerCommand, runCommand } from '../../workbench/commands';
 import { codicon, el } from '../../ui/dom';
 import { closeDocuments, documents, isDirty, saveAllDocuments } from '../../editor/documents';
 import { explorerLoad } from '../explorer/explorer';
-import { isWslPath, projectWidgetText, shareDistro, windowTitle, withRecent } from '../../base/folders';
+import { projectWidgetText, windowTitle, withRecent } from '../../base/folders';
 import { fuzzyMatch } from '../../base/fuzzy';
 import { host } from '../../ui/hosts';
 import { hostTexts, machine } from '../../base/machine';
 import { askChoice } from '../../ui/modal';
 import { notify } from '../../ui/notify';
-import { baseName, envLabel, errorText, sameEnv } from '../../base/paths';
+import { baseName, envLabel, errorText, isWslPath, sameEnv, samePath, shareDistro } from '../../base/paths';
 import { quickPick } from '../../ui/quickpick';
 import type { PickItem } from '../../ui/quickpick';
 import { showView, saveStateSoon } from '../../workbench/shell';
@@ -22,7 +22,6 @@ import { publish, subscribe, workbench } from '../../workbench/workbench';
 import { nativeOrOwn, pickFolder } from '../../ui/folderpicker';
 import { wslFolderPicker } from './wslpicker';
 
-const samePath = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
 const isOpen = (path: string) => workbench.folders.some((f) => samePath(f, path));
 
 export function updateTitle(): void {

@@ -8,7 +8,7 @@ import { checkExternalChanges, openDocument, openVirtualDocument } from '../../e
 import type { Document } from '../../editor/documents';
 import { fuzzyMatch } from '../../base/fuzzy';
 import { notify, statusMessage } from '../../ui/notify';
-import { errorText } from '../../base/paths';
+import { errorText, samePath } from '../../base/paths';
 import { quickPick } from '../../ui/quickpick';
 import type { PickItem } from '../../ui/quickpick';
 import { reloadSnippets } from '../snippets/snippets';
@@ -72,8 +72,6 @@ export async function pickTheme(): Promise<void> {
   });
 }
 
-const samePath = (a: string, b: string) => a !== '' && a.toLowerCase() === b.toLowerCase();
-
 export function setupSettings(): void {
   registerCommand('env.tools', 'Detectar herramientas (go, java, php, node, bash)', () => toolsReport());
   registerCommand('settings.open', 'Abrir configuración (settings.json)', () => openDocument(workbench.paths.settings), ['Ctrl+Alt+S']);
@@ -81,13 +79,13 @@ export function setupSettings(): void {
   registerCommand('settings.theme', 'Cambiar tema…', () => pickTheme());
   registerCommand('snippets.edit', 'Editar snippets de usuario (snippets.json)', () => openDocument(workbench.paths.snippets));
   subscribe('saved', (doc: Document) => {
-    if (samePath(workbench.paths.settings, doc.path)) {
+    if (workbench.paths.settings && samePath(workbench.paths.settings, doc.path)) {
       void reloadSettings().then(() => {
         clearToolsCache();
         void refreshToolLabel();
         statusMessage('Configuración aplicada');
       });
-    } else if (samePath(workbench.paths.snippets, doc.path)) {
+    } else if (workbench.paths.snippets && samePath(workbench.paths.snippets, doc.path)) {
       void reloadSnippets().then(() => statusMessage('Snippets recargados'));
     }
   });
