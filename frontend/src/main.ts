@@ -9,6 +9,9 @@ import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';
 import { activateDocument, documents, openDocument, setupDocuments } from './editor/documents';
 import { createEditor } from './editor/editor';
+import { setupTabs } from './editor/tabs';
+import { setupStatusBar } from './editor/statusbar';
+import { setupAbout } from './contrib/about/about';
 import { registerEditorCommands, setupEditorKeys } from './editor/editorcommands';
 import { explorerLoad, setupExplorer } from './contrib/explorer/explorer';
 import { host } from './ui/hosts';
@@ -23,7 +26,8 @@ import { reloadSettings, setupSettings } from './contrib/settings/settingsview';
 import { setupShell } from './workbench/shell';
 import { reloadSnippets, setupSnippets } from './contrib/snippets/snippets';
 import { registerThemes } from './editor/themes';
-import { publish, workbench } from './workbench/workbench';
+import { emit } from './workbench/events';
+import { workbench } from './workbench/workbench';
 
 async function restore(): Promise<void> {
   const state = await GetState();
@@ -42,7 +46,7 @@ async function restore(): Promise<void> {
     await explorerLoad(folders);
     if (workbench.folder) {
       await updateEnvironment();
-      publish('folder', workbench.folder);
+      emit('folder', workbench.folder);
     }
     for (const path of state.openFiles ?? []) await openDocument(path);
     const active = documents.find((d) => d.path === state.active);
@@ -62,6 +66,8 @@ async function start(): Promise<void> {
     createEditor();
     await machineKnown;
     setupDocuments();
+    setupTabs();
+    setupStatusBar();
     setupExplorer();
     setupShell();
     setupCommandClicks();
@@ -69,6 +75,7 @@ async function start(): Promise<void> {
     setupProjects();
     setupSettings();
     setupSnippets();
+    setupAbout();
     setupMenu();
     setupQuickOpen();
     setupKeys();

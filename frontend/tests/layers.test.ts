@@ -4,20 +4,9 @@ import { fileURLToPath } from 'node:url';
 import * as esbuild from 'esbuild';
 import { edge, graphOf, layerViolations, type Graph } from './layering';
 
-// Imports that break the layering today, each with what removes it. A new breach fails the
-// check; an entry whose import is gone must leave the list.
-const KNOWN: [from: string, to: string, why: string][] = [
-  ['src/editor/documents.ts', 'src/editor/tabs.ts', 'the documents model redraws the tabs itself instead of the tabs listening to it'],
-  ['src/editor/documents.ts', 'src/editor/statusbar.ts', 'the documents model updates the status bar itself instead of the status bar listening to it'],
-  ['src/workbench/shell.ts', 'src/editor/documents.ts', 'the close request asks about unsaved documents by name'],
-  ['src/workbench/shell.ts', 'src/editor/editor.ts', 'the shell lays out and runs actions on the one editor directly'],
-  ['src/workbench/shell.ts', 'src/editor/statusbar.ts', 'the status bar\'s click targets are wired by the shell'],
-  ['src/workbench/shell.ts', 'src/contrib/snippets/snippets.ts', 'the shell draws the snippets view when it is shown, by name'],
-  ['src/workbench/menu.ts', 'src/contrib/about/about.ts', 'the menu opens the about box directly instead of through a command'],
-  ['src/editor/editorcommands.ts', 'src/contrib/quickopen/quickopen.ts', 'the editor\'s commands open quick open directly'],
-  ['src/contrib/projects/projects.ts', 'src/contrib/explorer/explorer.ts', 'opening a folder reloads the explorer directly instead of by an event'],
-  ['src/contrib/settings/settingsview.ts', 'src/contrib/snippets/snippets.ts', 'saving snippets.json from the settings reloads the snippets directly'],
-];
+// Imports that may break the layering, each with what removes it: none today. A new breach
+// fails the check; an entry whose import is gone must leave the list.
+const KNOWN: [from: string, to: string, why: string][] = [];
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 

@@ -5,34 +5,21 @@
 import { Format, ModTime, ReadFile, SaveAsDialog, SetDirty, WriteFile } from '../platform/bridge';
 import { editor } from './editor';
 import { nativeOrOwn, pickSaveTarget } from '../ui/folderpicker';
-import { host } from '../ui/hosts';
 import { imageModelUri } from '../base/imageuri';
-import { detectIndentation, type Indentation } from '../base/indent';
+import { detectIndentation } from '../base/indent';
+import { isDirty, type Document, type FileDocument } from './document';
 import { detectLanguage, languageLabel } from './languages';
 import { askChoice } from '../ui/modal';
 import { monaco } from './monaco';
 import { notify, statusMessage } from '../ui/notify';
 import { baseName, dirName, errorText, isUnder, isWslPath, samePath } from '../base/paths';
-import { renderBreadcrumbs, renderTabs, updateTabMarks } from './tabs';
-import { updateCursorStatus, updateStatusBar } from './statusbar';
-import { publish, subscribe, workbench } from '../workbench/workbench';
+import { provideEditorArea } from '../workbench/editorarea';
+import { emit, on } from '../workbench/events';
+import { workbench } from '../workbench/workbench';
 import type { Settings } from '../platform/types';
 
-export interface Document {
-  path: string;
-  title?: string;
-  model: monaco.editor.ITextModel;
-  savedVersion: number;
-  bom: boolean;
-  modTime: number;
-  viewState: monaco.editor.ICodeEditorViewState | null;
-  conflict: boolean;
-  virtual: boolean;
-  image?: boolean;
-  mdMode?: string;
-  /** The file's own indentation, found when it was opened or chosen since; it outranks the settings. */
-  indent?: Indentation | null;
-}
+export type { Document, FileDocument } from './document';
+export { isDirty } from './document';
 
 export const documents: Document[] = [];
 let active: Document | null = null;
@@ -45,7 +32,7 @@ const RECENT_FILES_LIMIT = 30;
 
 /** The files last activated, most recent first, without the active document: the places to go. */
 export function recentFiles(): string[] {
-  const current = active && !active.virtual ? active.path : null;
+  const current = active?.kind === 'file' ? active.path : null;
   return recentPaths.filter((p) => current === null || !samePath(p, current)).slice(0, RECENT_FILES_LIMIT);
 }
 
@@ -53,9 +40,9 @@ export function activeDocument(): Document | null {
   return active;
 }
 
-export function isDirty(doc: Document): boolean {
-  return !doc.model.isDisposed() && doc.model.getAlternativeVersionId() !== doc.savedVersion;
-}
+/** The file documents with unsaved changes, in tab order. */
+export const unsaved = (): FileDocument[] => files().filter(isDirty);
+const files = (): FileDocument[] => documents.filter((d) => d.kind === 'file');
 
 export const findDocument = (path: string) => documents.find((d) => samePath(d.path, path)) ?? null;
 const languages = () => monaco.languages.getLanguages();
@@ -66,14 +53,14 @@ let reportedDirty = false;
 
 /** Tells the back end when the presence of unsaved file documents changes, and only then. */
 export function updateDirtyFlag(): void {
-  const dirty = documents.some((d) => !d.virtual && isDirty(d));
+  const dirty = unsaved().length > 0;
   if (dirty === reportedDirty) return;
   reportedDirty = dirty;
   SetDirty(dirty).catch((err) => console.warn('SetDirty:', errorText(err)));
 }
 
-function marksChanged(doc: Document): void {
-  updateTabMarks(doc);
+function marksChanged(doc: FileDocument): void {
+  emit('marks', doc);
   updateDirtyFlag();
 }
 
@@ -83,7 +70,7 @@ export function applyModelOptions(doc: Document): void {
   const s = workbench.settings;
   if (!s || doc.model.isDisposed()) return;
   const lang = s.languages?.[doc.model.getLanguageId()];
-  const own = doc.indent;
+  const own = doc.kind === 'file' ? doc.indent : null;
   doc.model.updateOptions({
     tabSize: own?.tabSize ?? (lang?.tabSize ? lang.tabSize : s.editor.tabSize),
     insertSpaces: own ? own.insertSpaces : (lang?.insertSpaces ?? s.editor.insertSpaces),
@@ -110,7 +97,6 @@ function applySettings(s: Settings): void {
     bracketPairColorization: { enabled: s.editor.bracketPairColorization },
   });
   for (const doc of documents) applyModelOptions(doc);
-  updateStatusBar();
 }
 
 // ---- opening -------------------------------------------------------------------------------
@@ -136,11 +122,7 @@ export interface Position {
 export async function openDocument(path: string, position?: Position): Promise<Document | null> {
   let doc = findDocument(path);
   if (!doc && IMAGE_EXTENSIONS.some((e) => path.toLowerCase().endsWith(e))) {
-    doc = {
-      path, title: baseName(path), model: newModel('', 'plaintext', imageModelUri(path)), savedVersion: 0, bom: false,
-      modTime: 0, viewState: null, conflict: false, virtual: true, image: true,
-    };
-    doc.savedVersion = doc.model.getAlternativeVersionId();
+    doc = { kind: 'image', path, model: newModel('', 'plaintext', imageModelUri(path)), viewState: null };
     insertAfterActive(doc);
   }
   if (!doc) {
@@ -156,8 +138,8 @@ export async function openDocument(path: string, position?: Position): Promise<D
       const model = newModel(file.content, detectLanguage(path, file.content, languages()), monaco.Uri.file(path));
       model.setEOL(file.eol === '\r\n' ? monaco.editor.EndOfLineSequence.CRLF : monaco.editor.EndOfLineSequence.LF);
       doc = {
-        path, model, savedVersion: model.getAlternativeVersionId(), bom: file.bom, modTime: file.modTime,
-        viewState: null, conflict: false, virtual: false, indent: detectIndentation(file.content),
+        kind: 'file', path, model, savedVersion: model.getAlternativeVersionId(), bom: file.bom, modTime: file.modTime,
+        viewState: null, conflict: false, indent: detectIndentation(file.content),
       };
       applyModelOptions(doc);
       insertAfterActive(doc);
@@ -180,38 +162,26 @@ export function openVirtualDocument(title: string, content: string, language: st
   let doc = findDocument(path);
   if (!doc) {
     const model = newModel(content, language, uri);
-    doc = {
-      path, title, model, savedVersion: model.getAlternativeVersionId(), bom: false, modTime: 0,
-      viewState: null, conflict: false, virtual: true,
-    };
+    doc = { kind: 'read-only', path, title, model, viewState: null };
     documents.push(doc);
   }
   activateDocument(doc);
   return doc;
 }
 
-export function showWelcome(show: boolean): void {
-  host('welcome').hidden = !show;
-  host('breadcrumbs').style.visibility = show ? 'hidden' : '';
-}
-
 export function activateDocument(doc: Document): void {
   if (active && active !== doc && !active.model.isDisposed()) active.viewState = editor.saveViewState();
   active = doc;
   editor.setModel(doc.model);
-  editor.updateOptions({ readOnly: doc.virtual });
+  editor.updateOptions({ readOnly: doc.kind !== 'file' });
   if (doc.viewState) editor.restoreViewState(doc.viewState);
-  showWelcome(false);
-  if (!doc.virtual) {
+  if (doc.kind === 'file') {
     const at = recentPaths.findIndex((p) => samePath(p, doc.path));
     if (at >= 0) recentPaths.splice(at, 1);
     recentPaths.unshift(doc.path);
     recentPaths.length = Math.min(recentPaths.length, RECENT_FILES_LIMIT + 1);
   }
-  renderTabs();
-  renderBreadcrumbs();
-  updateStatusBar();
-  publish('active', doc);
+  emit('active', doc);
   editor.focus();
 }
 
@@ -219,7 +189,8 @@ export function activateDocument(doc: Document): void {
 
 export async function closeDocument(doc: Document | null = active, options: { force?: boolean } = {}): Promise<boolean> {
   if (!doc) return true;
-  if (!options.force && isDirty(doc)) {
+  if (!options.force && doc.kind === 'file' && isDirty(doc)) {
+    const dirty = doc;
     activateDocument(doc);
     const answer = await askChoice('¿Guardar cambios?', `${baseName(doc.path)} tiene cambios sin guardar.`, [
       { id: 'save', label: 'Guardar', primary: true },
@@ -227,7 +198,7 @@ export async function closeDocument(doc: Document | null = active, options: { fo
       { id: 'cancel', label: 'Cancelar' },
     ]);
     if (answer === 'save') {
-      if (!(await saveDocument(doc))) return false;
+      if (!(await saveDocument(dirty))) return false;
     } else if (answer !== 'discard') {
       return false;
     }
@@ -244,17 +215,11 @@ export async function closeDocument(doc: Document | null = active, options: { fo
       activateDocument(next);
     } else {
       editor.setModel(null);
-      showWelcome(true);
-      renderTabs();
-      renderBreadcrumbs();
-      updateStatusBar();
-      publish('active', null);
+      emit('active', null);
     }
-  } else {
-    renderTabs();
   }
   updateDirtyFlag();
-  publish('tabs');
+  emit('documents');
   return true;
 }
 
@@ -274,7 +239,7 @@ export function cycleDocument(step: 1 | -1): void {
 
 // ---- saving --------------------------------------------------------------------------------
 
-function trimTrailingWhitespace(doc: Document): void {
+function trimTrailingWhitespace(doc: FileDocument): void {
   const model = doc.model;
   const cursor = doc === active ? editor.getPosition() : null;
   const edits: monaco.editor.IIdentifiedSingleEditOperation[] = [];
@@ -298,7 +263,7 @@ function formatOnSave(doc: Document): boolean {
 }
 
 export async function saveDocument(doc: Document | null = active, options: { silent?: boolean } = {}): Promise<boolean> {
-  if (!doc || doc.virtual) return false;
+  if (doc?.kind !== 'file') return false;
   if (workbench.settings?.editor.trimTrailingWhitespace) trimTrailingWhitespace(doc);
   if (formatOnSave(doc)) await formatDocument(doc, { quiet: true });
   if (doc.conflict && !options.silent) {
@@ -322,31 +287,31 @@ export async function saveDocument(doc: Document | null = active, options: { sil
   doc.conflict = false;
   marksChanged(doc);
   if (!options.silent) statusMessage(`Guardado ${baseName(doc.path)}`);
-  publish('saved', doc);
+  emit('saved', doc);
   return true;
 }
 
 export async function saveAllDocuments(silent = false): Promise<void> {
-  for (const doc of documents.filter((d) => !d.virtual && isDirty(d))) await saveDocument(doc, { silent });
+  for (const doc of unsaved()) await saveDocument(doc, { silent });
 }
 
 export async function saveDocumentAs(): Promise<void> {
   const doc = active;
-  if (!doc || doc.virtual) return;
+  if (doc?.kind !== 'file') return;
   try {
     const folder = dirName(doc.path);
     const target = await nativeOrOwn(() => SaveAsDialog(folder, baseName(doc.path)), () => pickSaveTarget(folder, baseName(doc.path)));
     if (!target) return;
     await WriteFile(target, doc.model.getValue(), doc.model.getEOL(), doc.bom);
     await openDocument(target);
-    publish('fs-changed', dirName(target));
+    emit('fs-changed', dirName(target));
   } catch (err) {
     notify(errorText(err), 'error');
   }
 }
 
 export async function formatDocument(doc: Document | null = active, options: { quiet?: boolean } = {}): Promise<void> {
-  if (!doc || doc.virtual) return;
+  if (doc?.kind !== 'file') return;
   const language = doc.model.getLanguageId();
   const kind = isWslPath(doc.path) ? 'wsl' : workbench.env.kind;
   const formatter = workbench.settings?.languages?.[language]?.format?.[kind];
@@ -389,8 +354,8 @@ export async function checkExternalChanges(): Promise<void> {
   if (checking) return;
   checking = true;
   try {
-    for (const doc of [...documents]) {
-      if (doc.virtual || doc.model.isDisposed()) continue;
+    for (const doc of files()) {
+      if (doc.model.isDisposed()) continue;
       let mtime: number;
       try {
         mtime = await ModTime(doc.path);
@@ -435,8 +400,7 @@ function under(path: string, root: string): string | null {
 }
 
 export function documentsRenamed(oldPath: string, newPath: string): void {
-  for (const doc of documents) {
-    if (doc.virtual) continue;
+  for (const doc of files()) {
     const rest = under(doc.path, oldPath);
     if (rest === null) continue;
     const dirty = isDirty(doc);
@@ -454,12 +418,11 @@ export function documentsRenamed(oldPath: string, newPath: string): void {
     }
     old.dispose();
   }
-  renderTabs();
-  renderBreadcrumbs();
+  emit('documents');
 }
 
 export async function documentsDeleted(path: string): Promise<void> {
-  for (const doc of documents.filter((d) => !d.virtual && under(d.path, path) !== null)) {
+  for (const doc of files().filter((d) => under(d.path, path) !== null)) {
     await closeDocument(doc, { force: true });
   }
 }
@@ -470,9 +433,8 @@ let autoSaveTimer: ReturnType<typeof setTimeout> | undefined;
 
 /** Wires the editor's events to the documents: marks, auto-save, external changes, settings. */
 export function setupDocuments(): void {
-  editor.onDidChangeCursorSelection(() => updateCursorStatus());
   editor.onDidChangeModelContent(() => {
-    if (!active) return;
+    if (active?.kind !== 'file') return;
     marksChanged(active);
     if (!workbench.settings?.editor.autoSave) return;
     if (autoSaveTimer !== undefined) clearTimeout(autoSaveTimer);
@@ -482,7 +444,12 @@ export function setupDocuments(): void {
     if (workbench.settings?.editor.autoSave) void saveAllDocuments(true);
   });
   window.addEventListener('focus', () => void checkExternalChanges());
-  subscribe('settings', applySettings);
-  subscribe('git', () => renderTabs());
-  showWelcome(true);
+  on('settings', applySettings);
+  provideEditorArea({
+    openFiles: () => documents.filter((d) => d.kind !== 'read-only').map((d) => d.path),
+    activeFile: () => (active?.kind === 'file' ? active.path : ''),
+    unsaved: () => unsaved().map((d) => d.path),
+    saveAll: () => saveAllDocuments(false),
+    focus: () => editor.focus(),
+  });
 }

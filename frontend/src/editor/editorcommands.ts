@@ -13,10 +13,9 @@ import { host } from '../ui/hosts';
 import { monaco } from './monaco';
 import { notify } from '../ui/notify';
 import { dirName, errorText } from '../base/paths';
-import { pickRecentFile, quickOpen } from '../contrib/quickopen/quickopen';
-import { showView, toggleView } from '../workbench/shell';
 import { pickIndentation, pickLanguage, toggleLineEnding, zoomFont } from './statusbar';
-import { publish, workbench } from '../workbench/workbench';
+import { emit } from '../workbench/events';
+import { workbench } from '../workbench/workbench';
 
 const action = (id: string) => () => runEditorAction(id);
 
@@ -36,10 +35,6 @@ export function registerEditorCommands(): void {
   });
   registerCommand('tab.next', 'Pestaña siguiente', () => cycleDocument(1), ['Ctrl+Tab', 'Alt+ArrowRight']);
   registerCommand('tab.prev', 'Pestaña anterior', () => cycleDocument(-1), ['Ctrl+Shift+Tab', 'Alt+ArrowLeft']);
-  registerCommand('goto.file', 'Ir a archivo…', () => quickOpen(''), ['Ctrl+Shift+N', 'Ctrl+P']);
-  registerCommand('goto.action', 'Buscar acción…', () => quickOpen('>'), ['Ctrl+Shift+A', 'Ctrl+Shift+P']);
-  registerCommand('goto.everything', 'Buscar en todo', () => quickOpen(''));
-  registerCommand('goto.recent', 'Archivos recientes…', () => pickRecentFile(), ['Ctrl+E']);
   registerCommand('goto.symbol', 'Ir a símbolo del archivo…', action('editor.action.quickOutline'), ['Ctrl+Shift+O']);
   registerCommand('goto.line', 'Ir a línea…', action('editor.action.gotoLine'));
   registerCommand('search.inFile', 'Buscar en archivo', action('actions.find'));
@@ -49,8 +44,6 @@ export function registerEditorCommands(): void {
   registerCommand('code.language', 'Cambiar lenguaje del archivo…', () => pickLanguage());
   registerCommand('code.indent', 'Cambiar indentación…', () => pickIndentation());
   registerCommand('code.eol', 'Alternar fin de línea LF/CRLF', () => toggleLineEnding());
-  registerCommand('view.explorer', 'Mostrar proyecto', () => toggleView('explorer'), ['Alt+1']);
-  registerCommand('view.snippets', 'Mostrar snippets', () => showView('snippets'));
   registerCommand('view.sidebar', 'Mostrar/ocultar barra lateral', () => host('sidebar').classList.toggle('collapsed'), ['Ctrl+Shift+F12']);
   registerCommand('view.wrap', 'Alternar ajuste de línea', () => {
     const wrap = editor.getOption(monaco.editor.EditorOption.wordWrap);
@@ -61,11 +54,11 @@ export function registerEditorCommands(): void {
   registerCommand('view.zoomReset', 'Restablecer fuente', () => zoomFont(0), ['Ctrl+0']);
   registerCommand('explorer.reveal', 'Seleccionar archivo en el árbol', () => {
     const doc = activeDocument();
-    if (doc) publish('reveal', doc.path);
+    if (doc) emit('reveal', doc.path);
   }, ['Alt+F1']);
   registerCommand('terminal.open', 'Abrir terminal externa', async () => {
     const doc = activeDocument();
-    const folder = doc && !doc.virtual ? dirName(doc.path) : workbench.folder;
+    const folder = doc?.kind === 'file' ? dirName(doc.path) : workbench.folder;
     if (!folder) {
       notify('Abre una carpeta primero.', 'info');
       return;
@@ -76,7 +69,6 @@ export function registerEditorCommands(): void {
       notify(`Terminal:\n${errorText(err)}`, 'error');
     }
   });
-  registerCommand('help.keys', 'Atajos de teclado', () => quickOpen('>'));
   registerCommand('code.definition', 'Ir a declaración', action('editor.action.revealDefinition'));
   registerCommand('code.implementation', 'Ir a implementación', action('editor.action.goToImplementation'));
   registerCommand('code.usages', 'Buscar usos', action('editor.action.goToReferences'));

@@ -12,12 +12,13 @@ import { monaco } from './monaco';
 import { statusMessage } from '../ui/notify';
 import { quickPick } from '../ui/quickpick';
 import type { PickItem } from '../ui/quickpick';
-import { publish, workbench } from '../workbench/workbench';
+import { emit, on } from '../workbench/events';
+import { workbench } from '../workbench/workbench';
 
 const EDITOR_ITEMS = ['sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang'];
 
 /** The cursor's line and column, with the selection or the number of cursors. */
-export function updateCursorStatus(): void {
+function updateCursorStatus(): void {
   const doc = activeDocument();
   if (!doc || doc.model.isDisposed()) return;
   const pos = editor.getPosition();
@@ -31,7 +32,7 @@ export function updateCursorStatus(): void {
   setText(host('sb-pos'), text);
 }
 
-export function updateStatusBar(): void {
+function updateStatusBar(): void {
   const doc = activeDocument();
   for (const id of EDITOR_ITEMS) host(id).hidden = !doc;
   if (!doc || doc.model.isDisposed()) return;
@@ -40,7 +41,7 @@ export function updateStatusBar(): void {
   const opts = model.getOptions();
   setText(host('sb-indent'), opts.insertSpaces ? `Espacios: ${opts.tabSize}` : `Tab: ${opts.tabSize}`);
   setText(host('sb-eol'), model.getEOL() === '\r\n' ? 'CRLF' : 'LF');
-  setText(host('sb-enc'), doc.bom ? 'UTF-8 BOM' : 'UTF-8');
+  setText(host('sb-enc'), doc.kind === 'file' && doc.bom ? 'UTF-8 BOM' : 'UTF-8');
   setText(host('sb-lang'), languageLabel(model.getLanguageId(), monaco.languages.getLanguages()));
 }
 
@@ -63,13 +64,12 @@ export async function pickLanguage(): Promise<void> {
   if (!choice || doc.model.isDisposed()) return;
   monaco.editor.setModelLanguage(doc.model, choice.id);
   applyModelOptions(doc);
-  updateStatusBar();
-  publish('active', doc);
+  emit('active', doc);
 }
 
 /** The user's choice becomes the document's own indentation, which later settings loads keep. */
 function setIndentation(doc: Document, indent: Required<Indentation>): void {
-  doc.indent = indent;
+  if (doc.kind === 'file') doc.indent = indent;
   doc.model.updateOptions(indent);
 }
 
@@ -86,7 +86,7 @@ export async function pickIndentation(): Promise<void> {
   const convert = (action: string) => () => {
     runEditorAction(action);
     const { insertSpaces, tabSize } = doc.model.getOptions();
-    doc.indent = { insertSpaces, tabSize };
+    if (doc.kind === 'file') doc.indent = { insertSpaces, tabSize };
   };
   entries.push({ label: 'Convertir indentación a espacios', run: convert('editor.action.indentationToSpaces') });
   entries.push({ label: 'Convertir indentación a tabuladores', run: convert('editor.action.indentationToTabs') });
@@ -100,7 +100,7 @@ export async function pickIndentation(): Promise<void> {
 
 export function toggleLineEnding(): void {
   const doc = activeDocument();
-  if (!doc || doc.virtual) return;
+  if (doc?.kind !== 'file') return;
   const crlf = doc.model.getEOL() === '\r\n';
   doc.model.pushEOL(crlf ? monaco.editor.EndOfLineSequence.LF : monaco.editor.EndOfLineSequence.CRLF);
   updateStatusBar();
@@ -115,4 +115,11 @@ export function zoomFont(step: 1 | -1 | 0): void {
   const size = step === 0 ? baseFontSize() : Math.max(8, Math.min(40, current + step));
   editor.updateOptions({ fontSize: size });
   statusMessage(`Fuente: ${size}px`);
+}
+
+/** The status bar follows the shown document, its cursor and the settings' indentation. */
+export function setupStatusBar(): void {
+  editor.onDidChangeCursorSelection(() => updateCursorStatus());
+  on('active', updateStatusBar);
+  on('settings', updateStatusBar);
 }

@@ -43,7 +43,7 @@ export async function refreshToolLabel(): Promise<void> {
   const label = host('sb-tool');
   const turn = ++labelTurn;
   const doc = activeDocument();
-  const language = doc && !doc.virtual && !doc.model.isDisposed() ? doc.model.getLanguageId() : '';
+  const language = doc?.kind === 'file' && !doc.model.isDisposed() ? doc.model.getLanguageId() : '';
   if (!doc || !mainLanguages.includes(language)) {
     label.textContent = '';
     label.classList.remove('error');

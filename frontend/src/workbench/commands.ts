@@ -3,7 +3,6 @@
 
 import { notify } from '../ui/notify';
 import { errorText } from '../base/paths';
-import { subscribe } from './workbench';
 
 export type CommandRun = (...args: any[]) => unknown;
 
@@ -99,5 +98,4 @@ export function setupCommandClicks(root: HTMLElement = document.body): void {
     const wait = new Promise((resolve) => setTimeout(resolve, BUSY_AT_LEAST_MS));
     void Promise.all([runCommand(id), wait]).then(() => button.classList.remove('busy'));
   });
-  subscribe('command', (id: string, ...args: unknown[]) => void runCommand(id, ...args));
 }

@@ -1,7 +1,6 @@
 // The main menu behind the title bar's menu button, and the activity bar's fixed buttons.
 
-import { showAbout } from '../contrib/about/about';
-import { getCommand, registerCommand, runCommand } from './commands';
+import { getCommand, runCommand } from './commands';
 import { contextMenu } from '../ui/contextmenu';
 import type { MenuItem } from '../ui/contextmenu';
 import { host } from '../ui/hosts';
@@ -43,7 +42,6 @@ export function showMainMenu(): void {
 }
 
 export function setupMenu(): void {
-  registerCommand('help.about', 'Acerca de talvoro', () => showAbout());
   host('tb-menu').addEventListener('click', showMainMenu);
   host('btn-about').addEventListener('click', () => void runCommand('help.about'));
   host('btn-settings').addEventListener('click', () => void runCommand('settings.open'));

@@ -11,16 +11,14 @@ import {
   windowStartDrag,
   windowToggleMaximise,
 } from '../platform/bridge';
-import { activeDocument, documents, isDirty, saveAllDocuments } from '../editor/documents';
 import { codicon, el } from '../ui/dom';
-import { editor, runEditorAction } from '../editor/editor';
 import { host } from '../ui/hosts';
 import { askChoice } from '../ui/modal';
 import { baseName, debounce, errorText } from '../base/paths';
-import { renderSnippetView } from '../contrib/snippets/snippets';
-import { pickIndentation, pickLanguage, toggleLineEnding } from '../editor/statusbar';
 import type { State } from '../platform/types';
-import { subscribe, workbench } from './workbench';
+import { editorArea } from './editorarea';
+import { emit, on } from './events';
+import { workbench } from './workbench';
 
 export function setupShell(): void {
   setupTitleBar();
@@ -34,19 +32,10 @@ export function setupShell(): void {
     document.documentElement.style.setProperty('--panel-h', `${h}px`);
   });
   suppressPageContextMenu();
-  host('sb-lang').addEventListener('click', () => void pickLanguage());
-  host('sb-indent').addEventListener('click', () => void pickIndentation());
-  host('sb-eol').addEventListener('click', toggleLineEnding);
-  host('sb-pos').addEventListener('click', () => runEditorAction('editor.action.gotoLine'));
   onEvent('app:close-requested', () => void requestQuit());
   window.addEventListener('beforeunload', guardUnload);
-  subscribe('active', () => saveStateSoon());
-  subscribe('tabs', () => saveStateSoon());
-  subscribe('show-view', (name: string) => showView(name));
-  subscribe('running', (running: boolean) => {
-    (host('tb-stop') as HTMLButtonElement).disabled = !running;
-    host('tb-run').classList.toggle('running', running);
-  });
+  on('active', () => saveStateSoon());
+  on('documents', () => saveStateSoon());
 }
 
 // ---- side-bar views ------------------------------------------------------------------------
@@ -59,16 +48,14 @@ export function showView(name: string): void {
   for (const v of document.querySelectorAll<HTMLElement>('#sidebar > .view')) {
     v.classList.toggle('active', v.id === `view-${name}`);
   }
-  if (name === 'snippets') renderSnippetView();
-  if (name === 'explorer') host('tree').focus();
-  if (name === 'database') host('db-tree').focus();
+  emit('view-shown', name);
 }
 
 export function toggleView(name: string): void {
   const current = document.querySelector<HTMLElement>('#activitybar [data-view].active')?.dataset.view;
   if (current === name && !host('sidebar').classList.contains('collapsed')) {
     host('sidebar').classList.add('collapsed');
-    editor?.focus();
+    editorArea.focus();
     return;
   }
   showView(name);
@@ -99,14 +86,13 @@ function setupSash(id: string, follow: (e: MouseEvent) => void): void {
 // ---- workbench state -----------------------------------------------------------------------
 
 export function stateRecord(): State {
-  const active = activeDocument();
   return {
     folders: [...workbench.folders],
     activeFolder: workbench.folder,
     folder: workbench.folder,
     env: { ...workbench.env },
-    openFiles: documents.filter((d) => !d.virtual || d.image).map((d) => d.path),
-    active: active && !active.virtual ? active.path : '',
+    openFiles: editorArea.openFiles(),
+    active: editorArea.activeFile(),
     recent: [...workbench.recent],
   };
 }
@@ -133,11 +119,11 @@ export function requestQuit(): Promise<void> {
 }
 
 async function quitOnce(): Promise<void> {
-  const modified = documents.filter((d) => !d.virtual && isDirty(d));
+  const modified = editorArea.unsaved();
   if (modified.length) {
     const answer = await askChoice(
       'Salir de talvoro',
-      `Hay ${modified.length} archivo(s) sin guardar:\n${modified.map((d) => `• ${baseName(d.path)}`).join('\n')}`,
+      `Hay ${modified.length} archivo(s) sin guardar:\n${modified.map((path) => `• ${baseName(path)}`).join('\n')}`,
       [
         { id: 'save', label: 'Guardar y salir', primary: true },
         { id: 'discard', label: 'Salir sin guardar' },
@@ -145,8 +131,8 @@ async function quitOnce(): Promise<void> {
       ],
     );
     if (answer === 'save') {
-      await saveAllDocuments(false);
-      if (documents.some((d) => !d.virtual && isDirty(d))) return;
+      await editorArea.saveAll();
+      if (editorArea.unsaved().length) return;
     } else if (answer !== 'discard') {
       return;
     }
@@ -177,7 +163,7 @@ function showClosed(): void {
 function guardUnload(e: BeforeUnloadEvent): void {
   if (closed) return;
   saveStateNow();
-  if (!documents.some((d) => !d.virtual && isDirty(d))) return;
+  if (!editorArea.unsaved().length) return;
   e.preventDefault();
   e.returnValue = '';
 }

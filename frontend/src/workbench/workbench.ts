@@ -1,5 +1,5 @@
-// The page's one shared state object and its publish/subscribe hub: views read the state and
-// talk to each other through topics, never through each other's internals.
+// The page's one shared state object: views read it; they talk to each other through the
+// events in events.ts.
 
 import { pathKey } from '../base/paths';
 import type { Env, Settings, Status } from '../platform/types';
@@ -31,25 +31,6 @@ export const workbench: Workbench = {
   distros: [],
   git: null,
 };
-
-type Handler = (...args: any[]) => void;
-const topics = new Map<string, Handler[]>();
-
-/** Handlers run synchronously, in subscription order, with the published arguments. */
-export function subscribe(topic: string, handler: Handler): void {
-  const list = topics.get(topic);
-  if (list) list.push(handler);
-  else topics.set(topic, [handler]);
-}
-
-/** True when some view listens to the topic: menus offer only what some view will carry out. */
-export function hasSubscribers(topic: string): boolean {
-  return (topics.get(topic)?.length ?? 0) > 0;
-}
-
-export function publish(topic: string, ...args: unknown[]): void {
-  for (const handler of topics.get(topic) ?? []) handler(...args);
-}
 
 /** The version-control class for a path ("" when none): files by path, folders holding changes. */
 export function gitDecoration(path: string, isFolder = false): string {

@@ -8,6 +8,7 @@ import { showModal } from '../../ui/modal';
 import { notify, statusMessage } from '../../ui/notify';
 import { dirName, errorText } from '../../base/paths';
 import type { Info } from '../../platform/types';
+import { registerCommand } from '../../workbench/commands';
 import { workbench } from '../../workbench/workbench';
 
 function bar(used: number, total: number): HTMLElement {
@@ -97,4 +98,8 @@ export async function showAbout(): Promise<void> {
       ),
     ),
   );
+}
+
+export function setupAbout(): void {
+  registerCommand('help.about', 'Acerca de talvoro', () => showAbout());
 }

@@ -2,12 +2,11 @@
 // keys, its three context menus and the file operations that start from it.
 
 import { CreateDir, CreateFile, Delete, JoinPath, ListDir, Rename, RevealInExplorer, clipboardSetText } from '../../platform/bridge';
-import { getCommand, registerCommand } from '../../workbench/commands';
+import { getCommand, registerCommand, runCommand } from '../../workbench/commands';
 import { contextMenu } from '../../ui/contextmenu';
 import type { MenuItem } from '../../ui/contextmenu';
 import { codicon, el } from '../../ui/dom';
 import { documentsDeleted, documentsRenamed, openDocument } from '../../editor/documents';
-import type { Document } from '../../editor/documents';
 import { fileIcon } from '../../ui/fileicon';
 import { envOfPath, renameSelection, separatorOf } from '../../base/folders';
 import { host } from '../../ui/hosts';
@@ -16,7 +15,9 @@ import { askChoice, promptText } from '../../ui/modal';
 import { notify } from '../../ui/notify';
 import { baseName, dirName, envLabel, errorText, isUnder, pathKey, relativePath, samePath } from '../../base/paths';
 import type { Entry } from '../../platform/types';
-import { gitDecoration, hasSubscribers, publish, subscribe, workbench } from '../../workbench/workbench';
+import { emit, on } from '../../workbench/events';
+import { showView, toggleView } from '../../workbench/shell';
+import { gitDecoration, workbench } from '../../workbench/workbench';
 
 interface Row {
   entry: Entry;
@@ -85,7 +86,7 @@ export async function explorerRefresh(path?: string): Promise<void> {
     if (expanded.has(k) || samePath(candidate, active)) await listFolder(candidate);
   }
   renderTree();
-  publish('files-changed');
+  emit('files-changed');
 }
 
 export function explorerCollapse(): void {
@@ -108,7 +109,7 @@ export async function revealInTree(path: string): Promise<void> {
   selected = path;
   renderTree();
   host('tree').querySelector('.row.selected')?.scrollIntoView({ block: 'center' });
-  publish('show-view', 'explorer');
+  showView('explorer');
 }
 
 // ---- rendering -----------------------------------------------------------------------------
@@ -354,9 +355,9 @@ function copy(text: string): void {
   clipboardSetText(text).catch((err) => notify(errorText(err), 'error'));
 }
 
-/** The entry that opens an integrated terminal, once the terminal panel listens for it. */
+/** The entry that opens an integrated terminal in a folder, once the terminal panel is built. */
 function terminalEntry(label: string, folder: string): MenuItem[] {
-  return hasSubscribers('terminal') ? [{ label, icon: 'terminal', run: () => publish('terminal', folder) }] : [];
+  return getCommand('terminal.new') ? [{ label, icon: 'terminal', run: () => void runCommand('terminal.new', folder) }] : [];
 }
 
 function rowMenu(row: Row, x: number, y: number): void {
@@ -364,13 +365,13 @@ function rowMenu(row: Row, x: number, y: number): void {
   const items: (MenuItem | '-')[] = [];
   if (row.root) {
     items.push(
-      { label: 'Activar este proyecto', icon: 'folder-opened', run: () => publish('project.activate', path) },
+      { label: 'Activar este proyecto', icon: 'folder-opened', run: () => emit('project.activate', path) },
       { label: 'Nuevo archivo…', icon: 'new-file', run: () => void newFile(path) },
       { label: 'Nueva carpeta…', icon: 'new-folder', run: () => void newFolder(path) },
       { label: 'Refrescar', icon: 'refresh', run: () => void explorerRefresh(path) },
       ...terminalEntry('Abrir terminal aqui', path),
       '-',
-      { label: 'Cerrar este proyecto', icon: 'close', run: () => publish('project.remove', path) },
+      { label: 'Cerrar este proyecto', icon: 'close', run: () => emit('project.remove', path) },
     );
     contextMenu(x, y, items);
     return;
@@ -386,11 +387,11 @@ function rowMenu(row: Row, x: number, y: number): void {
       label: 'Ejecutar',
       icon: 'play',
       key: 'Shift+F10',
-      run: () => void openDocument(path).then(() => publish('command', 'run.file')),
+      run: () => void openDocument(path).then(() => runCommand('run.file')),
     });
   }
-  if (hasSubscribers('search-in')) {
-    items.push({ label: 'Buscar en esta carpeta…', icon: 'search', run: () => publish('search-in', relativePath(workbench.folder, folder)) });
+  if (getCommand('search.inFolder')) {
+    items.push({ label: 'Buscar en esta carpeta…', icon: 'search', run: () => void runCommand('search.inFolder', relativePath(workbench.folder, folder)) });
   }
   items.push(
     ...terminalEntry('Abrir terminal aquí', folder),
@@ -430,13 +431,17 @@ export function setupExplorer(): void {
   const tree = host('tree');
   tree.addEventListener('keydown', onTreeKey);
   tree.addEventListener('contextmenu', emptyAreaMenu);
-  subscribe('reveal', (path: string) => void revealInTree(path));
-  subscribe('active', (doc: Document | null) => {
-    if (!doc || doc.virtual || !workbench.folder) return;
+  registerCommand('view.explorer', 'Mostrar proyecto', () => toggleView('explorer'), ['Alt+1']);
+  on('reveal', (path) => void revealInTree(path));
+  on('active', (doc) => {
+    if (!doc || doc.kind !== 'file' || !workbench.folder) return;
     selected = doc.path;
     renderTree();
   });
-  subscribe('fs-changed', (path?: string) => void explorerRefresh(path));
-  subscribe('git', () => renderTree());
+  on('fs-changed', (path) => void explorerRefresh(path));
+  on('folders', (folders) => void explorerLoad(folders));
+  on('view-shown', (id) => {
+    if (id === 'explorer') tree.focus();
+  });
   renderTree();
 }

@@ -4,8 +4,7 @@
 import { EffectiveEnv, ListDistros, OpenFolderDialog, WSLPath, windowSetTitle } from '../../platform/bridge';
 import { registerCommand, runCommand } from '../../workbench/commands';
 import { codicon, el } from '../../ui/dom';
-import { closeDocuments, documents, isDirty, saveAllDocuments } from '../../editor/documents';
-import { explorerLoad } from '../explorer/explorer';
+import { closeDocuments, saveAllDocuments, unsaved } from '../../editor/documents';
 import { projectWidgetText, windowTitle, withRecent } from '../../base/folders';
 import { fuzzyMatch } from '../../base/fuzzy';
 import { host } from '../../ui/hosts';
@@ -18,7 +17,8 @@ import type { PickItem } from '../../ui/quickpick';
 import { showView, saveStateSoon } from '../../workbench/shell';
 import { refreshToolLabel } from '../../editor/tools';
 import type { Env } from '../../platform/types';
-import { publish, subscribe, workbench } from '../../workbench/workbench';
+import { emit, on } from '../../workbench/events';
+import { workbench } from '../../workbench/workbench';
 import { nativeOrOwn, pickFolder } from '../../ui/folderpicker';
 import { wslFolderPicker } from './wslpicker';
 
@@ -59,7 +59,7 @@ export function renderRecent(): void {
 
 async function askBeforeSwitching(path: string): Promise<boolean> {
   if (!workbench.folder || samePath(path, workbench.folder) || isOpen(path)) return true;
-  if (!documents.some((d) => !d.virtual && isDirty(d))) return true;
+  if (!unsaved().length) return true;
   const answer = await askChoice('Cambios sin guardar', '¿Guardar los archivos modificados antes de cambiar de proyecto?', [
     { id: 'save', label: 'Guardar todo', primary: true },
     { id: 'keep', label: 'Mantener abiertos' },
@@ -74,7 +74,7 @@ export async function openProject(path: string, env?: Env): Promise<void> {
   if (!path) {
     workbench.folders = [];
     workbench.folder = '';
-    await explorerLoad([]);
+    emit('folders', []);
     updateTitle();
     await updateEnvironment();
     saveStateSoon();
@@ -86,10 +86,10 @@ export async function openProject(path: string, env?: Env): Promise<void> {
   workbench.folder = workbench.folders.find((f) => samePath(f, path)) ?? path;
   workbench.recent = withRecent(workbench.recent, path);
   updateTitle();
-  await explorerLoad(workbench.folders);
+  emit('folders', workbench.folders);
   renderRecent();
   await updateEnvironment();
-  publish('folder', workbench.folder);
+  emit('folder', workbench.folder);
   saveStateSoon();
   showView('explorer');
 }
@@ -99,9 +99,9 @@ export function closeProject(path: string): void {
   workbench.folders = workbench.folders.filter((f) => !samePath(f, path));
   if (wasActive) workbench.folder = workbench.folders[workbench.folders.length - 1] ?? '';
   updateTitle();
-  void explorerLoad(workbench.folders);
+  emit('folders', workbench.folders);
   void updateEnvironment();
-  if (workbench.folder) publish('folder', workbench.folder);
+  if (workbench.folder) emit('folder', workbench.folder);
   saveStateSoon();
 }
 
@@ -203,7 +203,6 @@ export async function setEnvironment(env: Env): Promise<void> {
   workbench.env = { ...env };
   saveStateSoon();
   await updateEnvironment();
-  publish('env', workbench.env);
 }
 
 interface EnvItem extends PickItem {
@@ -250,7 +249,7 @@ export function setupProjects(): void {
   host('welcome-tagline').textContent = texts.tagline;
   host('tb-project').addEventListener('click', () => void pickProject());
   host('sb-env').addEventListener('click', () => void runCommand('env.select'));
-  subscribe('project.activate', (path: string) => void openProject(path));
-  subscribe('project.remove', (path: string) => closeProject(path));
-  subscribe('active', () => void refreshToolLabel());
+  on('project.activate', (path) => void openProject(path));
+  on('project.remove', (path) => closeProject(path));
+  on('active', () => void refreshToolLabel());
 }

@@ -2,7 +2,7 @@
 // search ("#"), and the recent-files list.
 
 import { ListFiles } from '../../platform/bridge';
-import { allCommands, runCommand } from '../../workbench/commands';
+import { allCommands, registerCommand, runCommand } from '../../workbench/commands';
 import { openDocument, recentFiles } from '../../editor/documents';
 import { editor, runEditorAction } from '../../editor/editor';
 import { fileIcon } from '../../ui/fileicon';
@@ -12,7 +12,8 @@ import { monaco } from '../../editor/monaco';
 import { baseName, dirName, relativePath } from '../../base/paths';
 import { quickPick } from '../../ui/quickpick';
 import type { PickItem } from '../../ui/quickpick';
-import { subscribe, workbench } from '../../workbench/workbench';
+import { on } from '../../workbench/events';
+import { workbench } from '../../workbench/workbench';
 
 export interface OpenItem extends PickItem {
   run: () => void;
@@ -138,9 +139,14 @@ export async function pickRecentFile(): Promise<void> {
 }
 
 export function setupQuickOpen(): void {
+  registerCommand('goto.file', 'Ir a archivo…', () => quickOpen(''), ['Ctrl+Shift+N', 'Ctrl+P']);
+  registerCommand('goto.action', 'Buscar acción…', () => quickOpen('>'), ['Ctrl+Shift+A', 'Ctrl+Shift+P']);
+  registerCommand('goto.everything', 'Buscar en todo', () => quickOpen(''));
+  registerCommand('goto.recent', 'Archivos recientes…', () => pickRecentFile(), ['Ctrl+E']);
+  registerCommand('help.keys', 'Atajos de teclado', () => quickOpen('>'));
   const forget = () => {
     projectFiles = null;
   };
-  subscribe('files-changed', forget);
-  subscribe('folder', forget);
+  on('files-changed', forget);
+  on('folder', forget);
 }

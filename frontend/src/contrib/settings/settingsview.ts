@@ -5,17 +5,16 @@
 import { GetDefaultSettings, GetSettings, WriteFile } from '../../platform/bridge';
 import { registerCommand } from '../../workbench/commands';
 import { checkExternalChanges, openDocument, openVirtualDocument } from '../../editor/documents';
-import type { Document } from '../../editor/documents';
 import { fuzzyMatch } from '../../base/fuzzy';
 import { notify, statusMessage } from '../../ui/notify';
 import { errorText, samePath } from '../../base/paths';
 import { quickPick } from '../../ui/quickpick';
 import type { PickItem } from '../../ui/quickpick';
-import { reloadSnippets } from '../snippets/snippets';
 import { THEMES } from '../../editor/themes';
 import { clearToolsCache, refreshToolLabel, toolsReport } from '../../editor/tools';
 import type { Settings } from '../../platform/types';
-import { publish, subscribe, workbench } from '../../workbench/workbench';
+import { emit, on } from '../../workbench/events';
+import { workbench } from '../../workbench/workbench';
 
 /** False while the last read of settings.json failed: the record in use is then the defaults. */
 let settingsLoaded = false;
@@ -29,7 +28,7 @@ export async function reloadSettings(): Promise<void> {
     notify(`settings.json inválido, se usan valores por defecto:\n${errorText(err)}`, 'error');
     workbench.settings = await GetDefaultSettings();
   }
-  publish('settings', workbench.settings);
+  emit('settings', workbench.settings);
 }
 
 /**
@@ -78,15 +77,13 @@ export function setupSettings(): void {
   registerCommand('settings.defaults', 'Ver configuración por defecto', () => showDefaultSettings());
   registerCommand('settings.theme', 'Cambiar tema…', () => pickTheme());
   registerCommand('snippets.edit', 'Editar snippets de usuario (snippets.json)', () => openDocument(workbench.paths.snippets));
-  subscribe('saved', (doc: Document) => {
+  on('saved', (doc) => {
     if (workbench.paths.settings && samePath(workbench.paths.settings, doc.path)) {
       void reloadSettings().then(() => {
         clearToolsCache();
         void refreshToolLabel();
         statusMessage('Configuración aplicada');
       });
-    } else if (workbench.paths.snippets && samePath(workbench.paths.snippets, doc.path)) {
-      void reloadSnippets().then(() => statusMessage('Snippets recargados'));
     }
   });
 }

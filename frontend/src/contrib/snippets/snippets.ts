@@ -3,6 +3,7 @@
 
 import { GetSnippets } from '../../platform/bridge';
 import { registerCommand } from '../../workbench/commands';
+import { showView } from '../../workbench/shell';
 import { activeDocument } from '../../editor/documents';
 import { el } from '../../ui/dom';
 import { editor } from '../../editor/editor';
@@ -10,14 +11,15 @@ import { fuzzyMatch } from '../../base/fuzzy';
 import { host } from '../../ui/hosts';
 import { languageLabel, mainLanguages } from '../../editor/languages';
 import { monaco } from '../../editor/monaco';
-import { notify } from '../../ui/notify';
-import { errorText } from '../../base/paths';
+import { notify, statusMessage } from '../../ui/notify';
+import { errorText, samePath } from '../../base/paths';
 import { quickPick } from '../../ui/quickpick';
 import type { PickItem } from '../../ui/quickpick';
 import { parseSnippets, snippetPreview } from './snippetfile';
 import { BUILT_IN, surroundTemplates } from './templates';
 import type { Snippet } from './templates';
-import { subscribe } from '../../workbench/workbench';
+import { on } from '../../workbench/events';
+import { workbench } from '../../workbench/workbench';
 
 let userSnippets = new Map<string, Snippet[]>();
 const withProvider = new Set<string>();
@@ -79,7 +81,7 @@ export async function reloadSnippets(): Promise<void> {
 
 function activeFileLanguage(): string | null {
   const doc = activeDocument();
-  if (!doc || doc.virtual || doc.model.isDisposed()) return null;
+  if (doc?.kind !== 'file' || doc.model.isDisposed()) return null;
   return doc.model.getLanguageId();
 }
 
@@ -182,10 +184,16 @@ export function setupSnippets(): void {
   registerCommand('code.snippet', 'Insertar snippet / live template…', () => pickSnippet(), ['Ctrl+J']);
   for (const language of mainLanguages) registerProvider(language);
   host('snippet-filter').addEventListener('input', renderSnippetView);
-  subscribe('active', () => {
+  registerCommand('view.snippets', 'Mostrar snippets', () => showView('snippets'));
+  on('active', () => {
     if (snippetViewShowing()) renderSnippetView();
   });
-  subscribe('show-view', (name: string) => {
-    if (name === 'snippets') renderSnippetView();
+  on('view-shown', (id) => {
+    if (id === 'snippets') renderSnippetView();
+  });
+  on('saved', (doc) => {
+    if (workbench.paths.snippets && samePath(workbench.paths.snippets, doc.path)) {
+      void reloadSnippets().then(() => statusMessage('Snippets recargados'));
+    }
   });
 }
