@@ -293,6 +293,28 @@ describe('commands and keys', { timeout: 180000 }, () => {
     assert.equal(await page.evaluate(() => window.listings), 2 * once);
   });
 
+  test('the frame holds only what the areas registered, and its status items run their commands', async () => {
+    assert.deepEqual(await page.$$eval('#activitybar [data-view]', (els) => els.map((e) => [e.dataset.view, e.title])), [
+      ['explorer', 'Proyecto (Alt+1)'], ['snippets', 'Snippets'],
+    ]);
+    assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-snippets']);
+    // Nothing on screen names a command that does not exist (no run area yet).
+    const dead = await page.$$eval('[data-cmd]', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.cmd));
+    assert.ok(!dead.includes('run.file') && !dead.includes('folder.openWSL'), dead.join(', '));
+    assert.equal(await page.isVisible('#tb-run'), false);
+    assert.deepEqual(await page.$$eval('#statusbar .sb-item', (els) => els.map((e) => e.id)), [
+      'sb-env', 'sb-tool', 'sb-msg', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
+    ]);
+    await page.click('#sb-pos');
+    await page.waitForSelector('.quick-input-widget', { state: 'visible' });
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.quick-input-widget', { state: 'hidden' });
+    await page.click('#tb-menu');
+    const entries = () => page.$$eval('#ctxmenu .tv-menu-item', (els) => els.map((e) => e.textContent));
+    assert.ok(!(await entries()).some((t) => t.includes('Ejecutar')));
+    await page.evaluate(() => document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+  });
+
   test('a data-cmd element inside rendered file content runs nothing', async () => {
     await page.evaluate(() => {
       const rendered = document.createElement('div');

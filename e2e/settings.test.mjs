@@ -104,7 +104,7 @@ describe('settings, snippets, tools and about', { timeout: 240000 }, () => {
   });
 
   test('the about box shows the machine and copies its report', async () => {
-    await page.click('#btn-about');
+    await page.click('#activitybar [data-cmd="help.about"]');
     await page.waitForSelector('#modal .tv-about');
     assert.deepEqual(await page.$$eval('#modal .about-section h4', (els) => els.map((e) => e.textContent)), ['Sistema', 'Memoria', 'Discos', 'Talvoro']);
     await page.waitForFunction(() => [...document.querySelectorAll('#modal dd')].some((d) => d.textContent === 'Ubuntu, Debian'));

@@ -1,30 +1,36 @@
-// Start-up of the page: the views are built, then the version, configuration paths, settings
-// and saved workbench state are loaded and the open documents restored, one step after the
-// other.
+// Start-up of the page: each area's index registers its views, commands, menu entries and
+// status items as it is imported; then the frame is built, the areas set up, and the version,
+// configuration paths, settings and saved workbench state loaded and the open documents
+// restored, one step after the other.
 
 import './editor/monaco';
 import './styles.css';
+import './contrib/explorer';
+import './contrib/projects';
+import './contrib/settings';
+import './contrib/snippets';
+import './contrib/about';
+import './contrib/quickopen';
 import { installCodiconGlyphs } from './ui/codicons';
 import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';
+import { runSetups } from './workbench/contributions';
 import { activateDocument, documents, openDocument, setupDocuments } from './editor/documents';
 import { createEditor } from './editor/editor';
 import { setupTabs } from './editor/tabs';
 import { setupStatusBar } from './editor/statusbar';
-import { setupAbout } from './contrib/about/about';
 import { registerEditorCommands, setupEditorKeys } from './editor/editorcommands';
-import { explorerLoad, setupExplorer } from './contrib/explorer/explorer';
+import { explorerLoad } from './contrib/explorer';
+import { renderRecent, updateEnvironment, updateTitle } from './contrib/projects';
+import { reloadSettings } from './contrib/settings';
+import { reloadSnippets } from './contrib/snippets';
 import { host } from './ui/hosts';
 import { setMachine } from './base/machine';
 import { setupKeys } from './workbench/keys';
 import { setupMenu } from './workbench/menu';
 import { notify, statusMessage } from './ui/notify';
 import { errorText } from './base/paths';
-import { renderRecent, setupProjects, updateEnvironment, updateTitle } from './contrib/projects/projects';
-import { setupQuickOpen } from './contrib/quickopen/quickopen';
-import { reloadSettings, setupSettings } from './contrib/settings/settingsview';
 import { setupShell } from './workbench/shell';
-import { reloadSnippets, setupSnippets } from './contrib/snippets/snippets';
 import { registerThemes } from './editor/themes';
 import { emit } from './workbench/events';
 import { workbench } from './workbench/workbench';
@@ -65,19 +71,14 @@ async function start(): Promise<void> {
     registerThemes();
     createEditor();
     await machineKnown;
+    setupShell();
     setupDocuments();
     setupTabs();
     setupStatusBar();
-    setupExplorer();
-    setupShell();
     setupCommandClicks();
     registerEditorCommands();
-    setupProjects();
-    setupSettings();
-    setupSnippets();
-    setupAbout();
+    runSetups();
     setupMenu();
-    setupQuickOpen();
     setupKeys();
     setupEditorKeys();
     updateTitle();

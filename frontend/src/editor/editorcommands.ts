@@ -4,6 +4,7 @@
 import { OpenFileDialog, OpenTerminal } from '../platform/bridge';
 import { nativeOrOwn, pickFile } from '../ui/folderpicker';
 import { getCommand, registerCommand, runCommand } from '../workbench/commands';
+import { registerMenuEntry } from '../workbench/menu';
 import {
   activeDocument, closeDocument, closeDocuments, cycleDocument, formatDocument, openDocument, saveAllDocuments,
   saveDocument, saveDocumentAs,
@@ -18,6 +19,9 @@ import { emit } from '../workbench/events';
 import { workbench } from '../workbench/workbench';
 
 const action = (id: string) => () => runEditorAction(id);
+
+registerMenuEntry('main', { group: '1_open', order: 2, command: 'file.open', label: 'Abrir archivo…', icon: 'go-to-file' });
+registerMenuEntry('main', { group: '1_open', order: 3, command: 'file.saveAll', label: 'Guardar todo', icon: 'save-all', key: 'Ctrl+Shift+S' });
 
 export function registerEditorCommands(): void {
   registerCommand('file.open', 'Abrir archivo…', async () => {

@@ -13,7 +13,14 @@ import { statusMessage } from '../ui/notify';
 import { quickPick } from '../ui/quickpick';
 import type { PickItem } from '../ui/quickpick';
 import { emit, on } from '../workbench/events';
+import { registerStatusItem } from '../workbench/statusitems';
 import { workbench } from '../workbench/workbench';
+
+registerStatusItem({ id: 'sb-pos', align: 'right', order: 10, command: 'goto.line', text: 'Ln 1, Col 1' });
+registerStatusItem({ id: 'sb-indent', align: 'right', order: 20, command: 'code.indent', text: 'Espacios: 4' });
+registerStatusItem({ id: 'sb-eol', align: 'right', order: 30, command: 'code.eol', text: 'LF' });
+registerStatusItem({ id: 'sb-enc', align: 'right', order: 40, text: 'UTF-8' });
+registerStatusItem({ id: 'sb-lang', align: 'right', order: 50, command: 'code.language', text: 'Texto' });
 
 const EDITOR_ITEMS = ['sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang'];
 

@@ -9,7 +9,10 @@ import { languageLabel, mainLanguages } from './languages';
 import { machine } from '../base/machine';
 import { envLabel } from '../base/paths';
 import type { Env } from '../platform/types';
+import { registerStatusItem } from '../workbench/statusitems';
 import { workbench } from '../workbench/workbench';
+
+registerStatusItem({ id: 'sb-tool', align: 'left', order: 10 });
 
 type Tools = Record<string, string>;
 

@@ -3,6 +3,7 @@
 
 import { notify } from '../ui/notify';
 import { errorText } from '../base/paths';
+import { emit } from './events';
 
 export type CommandRun = (...args: any[]) => unknown;
 
@@ -44,6 +45,7 @@ export function registerCommand(id: string, title: string, run: CommandRun, keys
   commands.set(id, { id, title, run, keys });
   for (const chord of keys) byChord.set(chord, id);
   sorted = null;
+  emit('commands');
 }
 
 /** Every registered command, in the order of the action list. */

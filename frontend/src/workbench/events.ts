@@ -31,6 +31,8 @@ export interface WorkbenchEvents {
   reveal: [path: string];
   'project.activate': [path: string];
   'project.remove': [path: string];
+  /** A command was registered. */
+  commands: [];
   /** A side-bar view was brought to front. */
   'view-shown': [id: string];
 }

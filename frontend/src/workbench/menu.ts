@@ -1,48 +1,54 @@
-// The main menu behind the title bar's menu button, and the activity bar's fixed buttons.
+// Menus as registries: each area adds its entries, and a menu is put together when it opens, so
+// an entry shows once its command exists, whenever that was registered. Entries sort by group,
+// then by order; a rule separates the groups.
 
 import { getCommand, runCommand } from './commands';
 import { contextMenu } from '../ui/contextmenu';
 import type { MenuItem } from '../ui/contextmenu';
 import { host } from '../ui/hosts';
-import { requestQuit } from './shell';
 
-// An entry without a label shows its command's title, which names the host.
-type Entry = (Omit<MenuItem, 'run' | 'label'> & { label?: string; cmd?: string }) | '-';
+export interface MenuEntry {
+  group: string;
+  order: number;
+  /** Runs this command; the entry shows only while it is registered. */
+  command?: string;
+  /** Or runs this, for an entry that is no command. */
+  run?: () => void;
+  /** Without one, the command's title, which names the host. */
+  label?: string;
+  icon?: string;
+  key?: string;
+}
 
-const ENTRIES: Entry[] = [
-  { icon: 'folder-opened', cmd: 'folder.open' },
-  { label: 'Abrir carpeta de WSL…', icon: 'terminal-linux', cmd: 'folder.openWSL' },
-  { label: 'Abrir archivo…', icon: 'go-to-file', cmd: 'file.open' },
-  { label: 'Guardar todo', icon: 'save-all', key: 'Ctrl+Shift+S', cmd: 'file.saveAll' },
-  '-',
-  { label: 'Buscar acción…', icon: 'search', key: 'Ctrl+Shift+A', cmd: 'goto.action' },
-  { label: 'Cambiar tema…', icon: 'color-mode', cmd: 'settings.theme' },
-  { label: 'Configuración', icon: 'settings-gear', key: 'Ctrl+Alt+S', cmd: 'settings.open' },
-  '-',
-  { label: 'Atajos de teclado', icon: 'keyboard', cmd: 'help.keys' },
-  { label: 'Acerca de talvoro', icon: 'info', cmd: 'help.about' },
-  '-',
-  { label: 'Salir', icon: 'close' },
-];
+const menus = new Map<string, MenuEntry[]>();
+
+export function registerMenuEntry(menu: string, entry: MenuEntry): void {
+  menus.set(menu, [...(menus.get(menu) ?? []), entry]);
+}
+
+/** A menu's entries in their order, registered commands or not. */
+export function menuEntries(menu: string): MenuEntry[] {
+  return [...(menus.get(menu) ?? [])].sort((a, b) => a.group.localeCompare(b.group) || a.order - b.order);
+}
+
+/** The menu's items as of now: entries of unregistered commands left out. */
+export function menuItems(menu: string): (MenuItem | '-')[] {
+  const entries = menuEntries(menu).filter((e) => !e.command || getCommand(e.command));
+  const items: (MenuItem | '-')[] = [];
+  entries.forEach((e, i) => {
+    if (i > 0 && entries[i - 1]!.group !== e.group) items.push('-');
+    const command = e.command ? getCommand(e.command) : undefined;
+    const run = e.run ?? (() => void runCommand(e.command!));
+    items.push({ label: e.label ?? command?.title ?? '', icon: e.icon, key: e.key, run });
+  });
+  return items;
+}
 
 export function showMainMenu(): void {
   const button = host('tb-menu').getBoundingClientRect();
-  contextMenu(
-    button.left,
-    button.bottom + 2,
-    ENTRIES.flatMap((e): (MenuItem | '-')[] => {
-      if (e === '-') return [e];
-      // Entries of commands this machine cannot carry out (WSL without wsl.exe) are left out.
-      const command = e.cmd ? getCommand(e.cmd) : undefined;
-      if (e.cmd && !command) return [];
-      const label = e.label ?? command?.title ?? '';
-      return [{ ...e, label, run: () => void (e.cmd ? runCommand(e.cmd) : requestQuit()) }];
-    }),
-  );
+  contextMenu(button.left, button.bottom + 2, menuItems('main'));
 }
 
 export function setupMenu(): void {
   host('tb-menu').addEventListener('click', showMainMenu);
-  host('btn-about').addEventListener('click', () => void runCommand('help.about'));
-  host('btn-settings').addEventListener('click', () => void runCommand('settings.open'));
 }

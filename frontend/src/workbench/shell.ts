@@ -1,10 +1,8 @@
 // The frame around the views: the title bar standing in for the window's own (the window has
-// none), the side-bar views, the drag handles, the page-wide context-menu rule, workbench state
-// saving and the quit flow.
+// none), the side bar and status bar built from their registries, the drag handles, the
+// page-wide context-menu rule.
 
 import {
-  Quit,
-  SaveState,
   onEvent,
   windowIsMaximised,
   windowMinimise,
@@ -13,16 +11,25 @@ import {
 } from '../platform/bridge';
 import { codicon, el } from '../ui/dom';
 import { host } from '../ui/hosts';
-import { askChoice } from '../ui/modal';
-import { baseName, debounce, errorText } from '../base/paths';
-import type { State } from '../platform/types';
-import { editorArea } from './editorarea';
-import { emit, on } from './events';
-import { workbench } from './workbench';
+import { getCommand } from './commands';
+import { on } from './events';
+import { menuEntries, registerMenuEntry } from './menu';
+import { buildStatusBar } from './statusitems';
+import { guardUnload, requestQuit, saveStateSoon } from './session';
+import { buildViews, updateViewTooltips } from './views';
+
+registerMenuEntry('main', { group: '9_quit', order: 0, label: 'Salir', icon: 'close', run: () => void requestQuit() });
 
 export function setupShell(): void {
   setupTitleBar();
-  setupViews();
+  buildViews();
+  buildActivityActions();
+  buildStatusBar();
+  showBoundCommands();
+  on('commands', () => {
+    showBoundCommands();
+    updateViewTooltips();
+  });
   setupSash('sash-sidebar', (e) => {
     const w = Math.max(160, Math.min(e.clientX - 44, window.innerWidth * 0.6));
     document.documentElement.style.setProperty('--sidebar-w', `${w}px`);
@@ -38,32 +45,25 @@ export function setupShell(): void {
   on('documents', () => saveStateSoon());
 }
 
-// ---- side-bar views ------------------------------------------------------------------------
+// ---- command buttons -----------------------------------------------------------------------
 
-export function showView(name: string): void {
-  host('sidebar').classList.remove('collapsed');
-  for (const b of document.querySelectorAll<HTMLElement>('#activitybar [data-view]')) {
-    b.classList.toggle('active', b.dataset.view === name);
-  }
-  for (const v of document.querySelectorAll<HTMLElement>('#sidebar > .view')) {
-    v.classList.toggle('active', v.id === `view-${name}`);
-  }
-  emit('view-shown', name);
+/** The activity bar's command buttons below its views, from the "activitybar" menu. */
+function buildActivityActions(): void {
+  const buttons = menuEntries('activitybar').map((e) => {
+    const title = e.key ? `${e.label} (${e.key})` : e.label;
+    return el('button', { class: 'act', title, dataset: { cmd: e.command } }, codicon(e.icon ?? 'circle'));
+  });
+  host('activitybar').append(...buttons);
 }
 
-export function toggleView(name: string): void {
-  const current = document.querySelector<HTMLElement>('#activitybar [data-view].active')?.dataset.view;
-  if (current === name && !host('sidebar').classList.contains('collapsed')) {
-    host('sidebar').classList.add('collapsed');
-    editorArea.focus();
-    return;
-  }
-  showView(name);
-}
-
-function setupViews(): void {
-  for (const b of document.querySelectorAll<HTMLElement>('#activitybar [data-view]')) {
-    b.addEventListener('click', () => toggleView(b.dataset.view!));
+/**
+ * A button of a command nobody registered would do nothing: it stays out of sight until the
+ * command exists. Rendered file content is not the frame's and is left alone.
+ */
+function showBoundCommands(): void {
+  for (const button of document.querySelectorAll<HTMLElement>('[data-cmd]')) {
+    if (button.closest('.tv-rendered')) continue;
+    button.classList.toggle('unbound', !getCommand(button.dataset.cmd!));
   }
 }
 
@@ -81,91 +81,6 @@ function setupSash(id: string, follow: (e: MouseEvent) => void): void {
     window.addEventListener('mousemove', move);
     window.addEventListener('mouseup', up);
   });
-}
-
-// ---- workbench state -----------------------------------------------------------------------
-
-export function stateRecord(): State {
-  return {
-    folders: [...workbench.folders],
-    activeFolder: workbench.folder,
-    folder: workbench.folder,
-    env: { ...workbench.env },
-    openFiles: editorArea.openFiles(),
-    active: editorArea.activeFile(),
-    recent: [...workbench.recent],
-  };
-}
-
-export function saveStateNow(): void {
-  SaveState(stateRecord()).catch((err) => console.warn('SaveState:', errorText(err)));
-}
-
-export const saveStateSoon = debounce(saveStateNow, 500);
-
-// ---- quitting ------------------------------------------------------------------------------
-
-let quitting: Promise<void> | null = null;
-
-/** Asks about unsaved files, saves the workbench state and ends the program. */
-export function requestQuit(): Promise<void> {
-  // A second request while the first dialog is open queues behind it.
-  const previous = quitting ?? Promise.resolve();
-  const next = previous.then(quitOnce);
-  quitting = next.finally(() => {
-    if (quitting === next) quitting = null;
-  });
-  return next;
-}
-
-async function quitOnce(): Promise<void> {
-  const modified = editorArea.unsaved();
-  if (modified.length) {
-    const answer = await askChoice(
-      'Salir de talvoro',
-      `Hay ${modified.length} archivo(s) sin guardar:\n${modified.map((path) => `• ${baseName(path)}`).join('\n')}`,
-      [
-        { id: 'save', label: 'Guardar y salir', primary: true },
-        { id: 'discard', label: 'Salir sin guardar' },
-        { id: 'cancel', label: 'Cancelar' },
-      ],
-    );
-    if (answer === 'save') {
-      await editorArea.saveAll();
-      if (editorArea.unsaved().length) return;
-    } else if (answer !== 'discard') {
-      return;
-    }
-  }
-  saveStateNow();
-  try {
-    await Quit();
-  } catch (err) {
-    console.warn('Quit:', errorText(err));
-    return;
-  }
-  showClosed();
-}
-
-let closed = false;
-
-/** What is left of the page once the program has ended: a plain notice instead of dead views. */
-function showClosed(): void {
-  closed = true;
-  const screen = el('div', { id: 'closed-screen' }, el('h1', null, 'talvoro se ha cerrado'), el('p', null, 'Ya puedes cerrar esta ventana.'));
-  document.body.append(screen);
-  document.body.classList.add('closed');
-  document.title = 'talvoro';
-}
-
-// Leaving or reloading the page (a browser's Ctrl+W, its close button, F5 outside the
-// workbench's keys) would drop unsaved edits: the browser asks first while any file is modified.
-function guardUnload(e: BeforeUnloadEvent): void {
-  if (closed) return;
-  saveStateNow();
-  if (!editorArea.unsaved().length) return;
-  e.preventDefault();
-  e.returnValue = '';
 }
 
 // ---- title bar -----------------------------------------------------------------------------

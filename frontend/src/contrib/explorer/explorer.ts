@@ -16,7 +16,7 @@ import { notify } from '../../ui/notify';
 import { baseName, dirName, envLabel, errorText, isUnder, pathKey, relativePath, samePath } from '../../base/paths';
 import type { Entry } from '../../platform/types';
 import { emit, on } from '../../workbench/events';
-import { showView, toggleView } from '../../workbench/shell';
+import { showView, toggleView } from '../../workbench/views';
 import { gitDecoration, workbench } from '../../workbench/workbench';
 
 interface Row {

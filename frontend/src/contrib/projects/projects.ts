@@ -14,7 +14,8 @@ import { notify } from '../../ui/notify';
 import { baseName, envLabel, errorText, isWslPath, sameEnv, samePath, shareDistro } from '../../base/paths';
 import { quickPick } from '../../ui/quickpick';
 import type { PickItem } from '../../ui/quickpick';
-import { showView, saveStateSoon } from '../../workbench/shell';
+import { saveStateSoon } from '../../workbench/session';
+import { showView } from '../../workbench/views';
 import { refreshToolLabel } from '../../editor/tools';
 import type { Env } from '../../platform/types';
 import { emit, on } from '../../workbench/events';
@@ -248,7 +249,6 @@ export function setupProjects(): void {
   host('welcome-open-wsl').hidden = !machine.wsl;
   host('welcome-tagline').textContent = texts.tagline;
   host('tb-project').addEventListener('click', () => void pickProject());
-  host('sb-env').addEventListener('click', () => void runCommand('env.select'));
   on('project.activate', (path) => void openProject(path));
   on('project.remove', (path) => closeProject(path));
   on('active', () => void refreshToolLabel());

@@ -3,7 +3,7 @@
 
 import { GetSnippets } from '../../platform/bridge';
 import { registerCommand } from '../../workbench/commands';
-import { showView } from '../../workbench/shell';
+import { showView } from '../../workbench/views';
 import { activeDocument } from '../../editor/documents';
 import { el } from '../../ui/dom';
 import { editor } from '../../editor/editor';
