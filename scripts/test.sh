@@ -19,6 +19,20 @@ servers=()
 echo "== unit tests"
 "${servers[@]}" ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
 
+echo "== fuzz targets over their corpora"
+scripts/fuzz.sh --corpus
+
+# The components whose work runs on threads of their own, under ThreadSanitizer: only their
+# test programs are built, so this costs a few minutes, not a second full build.
+echo "== thread sanitizer"
+tsan=build/tsan
+tsanTests=(bridge_test runner_test term_test search_test lsp_test db_test)
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVORO_TSAN=ON >/dev/null
+ninja -C "$tsan" -j"$(nproc)" "${tsanTests[@]}"
+TALVORO_SOURCE_DIR="$PWD" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "${servers[@]}" bash -c \
+  'for t in "${@:2}"; do "$1/src/${t%_test}/$t" --gtest_brief=1 || exit 1; done' _ "$tsan" \
+  "${tsanTests[@]}"
+
 echo "== page tests"
 (cd frontend && npm run --silent typecheck && npm test --silent)
 

@@ -70,9 +70,11 @@ TEST(LspManager, MessagesTravelBothWaysWithTheirURIsOnTheHost) {
       "echo", R"({"id":12345678901234567890, "x":1.50, "uri":"file:///c%3A/a%20b.go", "t":"é"})"));
   ASSERT_TRUE(m.Send("echo", "{ }"));
   ASSERT_TRUE(rec.waitFor([&] { return rec.messages["echo"].size() == 2; }));
+  std::unique_lock lock(rec.mu);  // the read thread may still be adding
   EXPECT_EQ(rec.messages["echo"][0],
             R"({"id":12345678901234567890,"t":"é","uri":"file:///c%3A/a%20b.go","x":1.50})");
   EXPECT_EQ(rec.messages["echo"][1], "{ }");  // no URI: not even parsed
+  lock.unlock();
 
   auto broken = m.Send("echo", R"({"uri":"file:///x")");
   EXPECT_FALSE(broken);  // not JSON but holds a URI: refused, nothing written
