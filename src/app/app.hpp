@@ -22,6 +22,7 @@
 #include "lsp/info.hpp"
 #include "lsp/manager.hpp"
 #include "runner/runner.hpp"
+#include "search/generations.hpp"
 #include "search/replace.hpp"
 #include "search/run.hpp"
 #include "sysinfo/sysinfo.hpp"
@@ -207,10 +208,9 @@ class App {
   std::unique_ptr<db::Manager> dbManager_;
 
   // Search: the settings' exclusions (the defaults' while settings.json is unusable), and the
-  // cancel handle of the running search.
+  // searches running, a newer generation cancelling the older.
   std::string searchExclude() const;
-  std::mutex searchMu_;
-  Context searchCancel_;
+  search::Generations searches_;
 
   std::mutex startMu_;
   std::string startFolder_;  // consumed by the first GetState

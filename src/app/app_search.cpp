@@ -1,4 +1,5 @@
-// Bound operations of search and replace: one search at a time, a newer one cancels the older.
+// Bound operations of search and replace: the calls of one search (one per project folder) run
+// together, a newer search cancels the older.
 #include <chrono>
 
 #include "app/app.hpp"
@@ -15,13 +16,8 @@ std::string App::searchExclude() const {
 }
 
 Result<search::SearchResult> App::Search(const std::string& root, search::Query query) {
-  Context call;
-  {
-    std::lock_guard lock(searchMu_);
-    searchCancel_.cancel();
-    call = root_.withTimeout(kSearchLimit);
-    searchCancel_ = call;
-  }
+  auto lease = searches_.begin(root_.withTimeout(kSearchLimit), query.generation);
+  const Context& call = lease.context();
   if (query.exclude.empty()) query.exclude = searchExclude();
   auto result = search::run(call, root, query);
   call.cancel();  // releases the deadline's timer
@@ -30,8 +26,7 @@ Result<search::SearchResult> App::Search(const std::string& root, search::Query 
 }
 
 void App::CancelSearch() {
-  std::lock_guard lock(searchMu_);
-  searchCancel_.cancel();
+  searches_.cancelAll();
 }
 
 Result<search::ReplaceResult> App::ReplaceInFiles(const std::vector<std::string>& paths,

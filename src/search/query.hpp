@@ -2,6 +2,7 @@
 // A search query as the page sends it, and its one compiled regular expression.
 #include <re2/re2.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -19,6 +20,9 @@ struct Query {
   std::string include;  // comma-separated globs a file must match; empty: every file
   std::string exclude;  // comma-separated globs of files and folders to leave out
   int maxResults = 0;   // 0 or less: the default limit
+  // Which search of the page this is: every folder's call of one search shares it, and a newer
+  // one cancels the older (0: the caller names none, and this call cancels every other).
+  std::int64_t generation = 0;
 
   static constexpr auto jsonFields() {
     return std::tuple{json::field("pattern", &Query::pattern),
@@ -27,7 +31,8 @@ struct Query {
                       json::field("wholeWord", &Query::wholeWord),
                       json::field("include", &Query::include),
                       json::field("exclude", &Query::exclude),
-                      json::field("maxResults", &Query::maxResults)};
+                      json::field("maxResults", &Query::maxResults),
+                      json::field("generation", &Query::generation)};
   }
 };
 
