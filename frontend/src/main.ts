@@ -11,6 +11,7 @@ import './contrib/settings';
 import './contrib/snippets';
 import './contrib/about';
 import './contrib/quickopen';
+import './contrib/search';
 import { installCodiconGlyphs } from './ui/codicons';
 import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';

@@ -101,6 +101,8 @@ export interface Query {
   include: string;
   exclude: string;
   maxResults: number; // 0 or less: the back end's default
+  /** Shared by the calls of one search (one per folder); a newer one cancels the older. 0: none. */
+  generation?: number;
 }
 
 export interface Match {

@@ -17,8 +17,9 @@ export interface ViewAction {
 export interface View {
   id: string;
   location: 'sidebar';
-  /** The activity button's tooltip; upper-cased, the section's heading. */
+  /** The activity button's tooltip; upper-cased, the section's heading unless it has its own. */
   title: string;
+  heading?: string;
   icon: string;
   order: number;
   /** The command that brings the view up: its first chord joins the tooltip. */
@@ -44,7 +45,7 @@ function section(view: View): HTMLElement {
     'section',
     { id: `view-${view.id}`, class: 'view' },
     el('div', { class: 'view-header' },
-      el('span', { id: `${view.id}-title`, class: 'view-title' }, view.title.toUpperCase()),
+      el('span', { id: `${view.id}-title`, class: 'view-title' }, (view.heading ?? view.title).toUpperCase()),
       el('div', { class: 'view-actions' }, actions),
     ),
   );
