@@ -54,6 +54,8 @@ async function bridge(port, token) {
     `Sec-WebSocket-Key: ${randomBytes(16).toString('base64')}\r\n\r\n`);
   let buf = Buffer.alloc(0);
   let upgraded = false;
+  let onUpgrade;
+  const upgrade = new Promise((resolve) => { onUpgrade = resolve; });
   const waiting = new Map();
   sock.on('data', (d) => {
     buf = Buffer.concat([buf, d]);
@@ -61,6 +63,7 @@ async function bridge(port, token) {
       const end = buf.indexOf('\r\n\r\n');
       if (end < 0) return;
       upgraded = true;
+      onUpgrade();
       buf = buf.subarray(end + 4);
     }
     for (;;) {
@@ -75,6 +78,9 @@ async function bridge(port, token) {
       if ('id' in msg && waiting.has(msg.id)) waiting.get(msg.id)(msg);
     }
   });
+  // A client sends no frame before the server's handshake answer: what comes with the request
+  // is not the WebSocket's yet.
+  await upgrade;
   let next = 1;
   return {
     call(op, args) {
@@ -90,9 +96,7 @@ async function bridge(port, token) {
   };
 }
 
-// Skipped: against the sanitizer build one of the three starts below never answers and the
-// test waits forever; it passes against a plain build.
-test('a run, a terminal and a language server do not outlive a killed back end', { timeout: 60000, skip: 'waits forever against the sanitizer build' }, async () => {
+test('a run, a terminal and a language server do not outlive a killed back end', { timeout: 60000 }, async () => {
   const app = await startServe([], { 'settings.json': JSON.stringify(settings) });
   const dir = await tempDir('children');
   try {

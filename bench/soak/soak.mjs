@@ -37,6 +37,8 @@ sock.write(`GET /bridge HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nAuthorization: Be
 let chunks = [];
 let buffered = 0;
 let upgraded = false;
+let onUpgrade;
+const upgrade = new Promise((resolve) => { onUpgrade = resolve; });
 let closed = false;
 const waiting = new Map();
 const stats = { sent: 0, answered: 0, errors: 0, eventBytes: 0, lastError: '' };
@@ -49,6 +51,7 @@ sock.on('data', (d) => {
     const end = buf.indexOf('\r\n\r\n');
     if (end < 0) return;
     upgraded = true;
+    onUpgrade();
     buf = buf.subarray(end + 4);
   }
   for (;;) {
@@ -126,6 +129,9 @@ async function loop(periodMs, body) {
     await sleep(Math.max(0, periodMs - (Date.now() - started)));
   }
 }
+// No frame goes out before the handshake's answer: what comes with the request is not the
+// WebSocket's yet.
+await upgrade;
 const db = await call('DBSaveConnection', [{ id: '', name: 'soak', driver: 'sqlite', file: join(home, 'soak.db') }, '', false]);
 const dbId = db.result.id;
 await call('DBQuery', [dbId, 'CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)', 1000]);
