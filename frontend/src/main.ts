@@ -12,6 +12,7 @@ import './contrib/snippets';
 import './contrib/about';
 import './contrib/quickopen';
 import './contrib/search';
+import './contrib/preview';
 import { installCodiconGlyphs } from './ui/codicons';
 import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';
