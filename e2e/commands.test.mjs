@@ -12,16 +12,19 @@ const TITLES = [
   'Abrir carpeta…', 'Cerrar carpeta', 'Abrir archivo…', 'Nuevo archivo…',
   'Nueva carpeta…', 'Guardar', 'Guardar todo', 'Guardar como…', 'Cerrar pestaña', 'Cerrar todas las pestañas',
   'Cerrar las demás pestañas', 'Pestaña siguiente', 'Pestaña anterior', 'Ir a archivo…', 'Buscar acción…',
-  'Buscar en todo', 'Archivos recientes…', 'Ir a símbolo del archivo…', 'Ir a línea…', 'Buscar en archivo',
+  'Buscar en todo', 'Archivos recientes…', 'Ir a símbolo del archivo…', 'Ir a línea…', 'Buscar en archivos',
+  'Reemplazar en archivos', 'Buscar en archivo',
   'Formatear código', 'Rodear con…', 'Insertar snippet / live template…', 'Comentar línea',
   'Seleccionar todas las coincidencias', 'Cambiar lenguaje del archivo…', 'Cambiar indentación…',
-  'Alternar fin de línea LF/CRLF', 'Mostrar proyecto', 'Mostrar snippets', 'Mostrar/ocultar barra lateral',
+  'Alternar fin de línea LF/CRLF', 'Mostrar proyecto', 'Mostrar búsqueda', 'Mostrar snippets', 'Mostrar/ocultar barra lateral',
+  'Vista previa de Markdown (editor / dividido / vista previa)',
   'Alternar ajuste de línea', 'Aumentar fuente', 'Reducir fuente', 'Restablecer fuente', 'Refrescar árbol',
   'Contraer árbol', 'Seleccionar archivo en el árbol', 'Abrir terminal externa',
   'Seleccionar entorno…', 'Detectar herramientas (go, java, php, node, bash)',
   'Abrir configuración (settings.json)', 'Ver configuración por defecto', 'Cambiar tema…',
   'Editar snippets de usuario (snippets.json)', 'Atajos de teclado', 'Acerca de talvoro', 'Ir a declaración',
   'Ir a implementación', 'Buscar usos', 'Documentación rápida', 'Siguiente problema',
+  'Buscar en esta carpeta…',
 ];
 
 describe('commands and keys', { timeout: 180000 }, () => {
@@ -282,6 +285,8 @@ describe('commands and keys', { timeout: 180000 }, () => {
       };
     });
     const refresh = '#view-explorer [data-cmd="explorer.refresh"]';
+    // The text search of quick open left the search view in front.
+    if (!(await page.isVisible(refresh))) await page.click('#activitybar [data-view="explorer"]');
     await page.click(refresh);
     assert.equal(await page.$eval(refresh, (b) => b.classList.contains('busy')), true);
     await page.waitForSelector(`${refresh}:not(.busy)`);
@@ -295,9 +300,9 @@ describe('commands and keys', { timeout: 180000 }, () => {
 
   test('the frame holds only what the areas registered, and its status items run their commands', async () => {
     assert.deepEqual(await page.$$eval('#activitybar [data-view]', (els) => els.map((e) => [e.dataset.view, e.title])), [
-      ['explorer', 'Proyecto (Alt+1)'], ['snippets', 'Snippets'],
+      ['explorer', 'Proyecto (Alt+1)'], ['search', 'Buscar en archivos (Ctrl+Shift+F)'], ['snippets', 'Snippets'],
     ]);
-    assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-snippets']);
+    assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-search', 'view-snippets']);
     // Nothing on screen names a command that does not exist (no run area yet).
     const dead = await page.$$eval('[data-cmd]', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.cmd));
     assert.ok(!dead.includes('run.file') && !dead.includes('folder.openWSL'), dead.join(', '));
