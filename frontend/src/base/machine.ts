@@ -28,6 +28,10 @@ export interface HostTexts {
   envDetail: string;
   /** The welcome screen's line under the logo. */
   tagline: string;
+  /** The run prompt's name for the host environment. */
+  prompt: string;
+  /** Whether "/…" is one of the host's own absolute paths. */
+  posixPaths: boolean;
 }
 
 export function hostTexts(m: Machine = machine): HostTexts {
@@ -40,6 +44,8 @@ export function hostTexts(m: Machine = machine): HostTexts {
       selectEnv: m.wsl ? 'Seleccionar entorno (Linux / WSL)…' : 'Seleccionar entorno…',
       envDetail: 'sh · rutas /…',
       tagline: `Editor para Go · Java · PHP · Bash — Linux${m.wsl ? ' y WSL' : ''}`,
+      prompt: 'linux',
+      posixPaths: true,
     };
   }
   return {
@@ -50,5 +56,7 @@ export function hostTexts(m: Machine = machine): HostTexts {
     selectEnv: m.wsl ? 'Seleccionar entorno (Windows / WSL)…' : 'Seleccionar entorno…',
     envDetail: 'cmd.exe · rutas C:\\…',
     tagline: `Editor para Go · Java · PHP · Bash — Windows 11${m.wsl ? ' y WSL' : ''}`,
+    prompt: 'win',
+    posixPaths: false,
   };
 }

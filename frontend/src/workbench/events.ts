@@ -2,7 +2,7 @@
 // listener and its publisher cannot disagree on either. Areas talk to each other through these,
 // never through each other's modules.
 
-import type { Settings } from '../platform/types';
+import type { Env, Settings } from '../platform/types';
 
 /** A document as events name it: where it comes from and what kind it is. */
 export interface DocumentRef {
@@ -35,6 +35,10 @@ export interface WorkbenchEvents {
   commands: [];
   /** A side-bar view was brought to front. */
   'view-shown': [id: string];
+  /** The environment commands of the active folder run in. */
+  env: [env: Env];
+  /** A run started from the run pane began (true) or a run ended (false). */
+  running: [flag: boolean];
 }
 
 type Topic = keyof WorkbenchEvents;

@@ -100,6 +100,9 @@ function setupTitleBar(): void {
   host('tb-min').addEventListener('click', () => logFailure(windowMinimise(), 'window.minimise'));
   host('tb-max').addEventListener('click', () => logFailure(windowToggleMaximise(), 'window.toggleMaximise'));
   host('tb-close').addEventListener('click', () => void requestQuit());
+  on('running', (flag) => {
+    (host('tb-stop') as HTMLButtonElement).disabled = !flag;
+  });
   window.addEventListener('resize', () => void showMaximisedState());
   void showMaximisedState();
 }

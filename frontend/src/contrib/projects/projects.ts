@@ -197,6 +197,7 @@ export async function updateEnvironment(): Promise<void> {
   if (span) span.textContent = label;
   button.classList.toggle('wsl', env.kind === 'wsl');
   button.title = `Entorno de ejecución: ${label} (Ctrl+Alt+E para cambiar)`;
+  emit('env', env);
   await refreshToolLabel();
 }
 
