@@ -13,13 +13,14 @@ const TITLES = [
   'Nueva carpeta…', 'Guardar', 'Guardar todo', 'Guardar como…', 'Cerrar pestaña', 'Cerrar todas las pestañas',
   'Cerrar las demás pestañas', 'Pestaña siguiente', 'Pestaña anterior', 'Ir a archivo…', 'Buscar acción…',
   'Buscar en todo', 'Archivos recientes…', 'Ir a símbolo del archivo…', 'Ir a línea…', 'Buscar en archivos',
-  'Reemplazar en archivos', 'Buscar en archivo',
-  'Formatear código', 'Rodear con…', 'Insertar snippet / live template…', 'Comentar línea',
+  'Reemplazar en archivos', 'Buscar en archivo', 'Ejecutar archivo actual', 'Detener ejecución',
+  'Ejecutar comando en el entorno…', 'Mostrar/ocultar panel de ejecución', 'Limpiar salida', 'Formatear código', 'Rodear con…', 'Insertar snippet / live template…', 'Comentar línea',
   'Seleccionar todas las coincidencias', 'Cambiar lenguaje del archivo…', 'Cambiar indentación…',
   'Alternar fin de línea LF/CRLF', 'Mostrar proyecto', 'Mostrar búsqueda', 'Mostrar snippets', 'Mostrar/ocultar barra lateral',
   'Vista previa de Markdown (editor / dividido / vista previa)',
   'Alternar ajuste de línea', 'Aumentar fuente', 'Reducir fuente', 'Restablecer fuente', 'Refrescar árbol',
-  'Contraer árbol', 'Seleccionar archivo en el árbol', 'Abrir terminal externa',
+  'Contraer árbol', 'Seleccionar archivo en el árbol', 'Terminal integrada', 'Nueva terminal integrada',
+  'Abrir terminal externa',
   'Seleccionar entorno…', 'Detectar herramientas (go, java, php, node, bash)',
   'Abrir configuración (settings.json)', 'Ver configuración por defecto', 'Cambiar tema…',
   'Editar snippets de usuario (snippets.json)', 'Atajos de teclado', 'Acerca de talvoro', 'Ir a declaración',
@@ -261,9 +262,9 @@ describe('commands and keys', { timeout: 180000 }, () => {
     const menu = page.locator('.monaco-menu .action-label');
     await menu.first().waitFor();
     const labels = await menu.allTextContents();
-    for (const label of ['Formatear código', 'Rodear con…', 'Insertar snippet…']) assert.ok(labels.includes(label), label);
+    for (const label of ['Ejecutar archivo', 'Formatear código', 'Rodear con…', 'Insertar snippet…']) assert.ok(labels.includes(label), label);
     // Commands of views not built yet get no entry that would do nothing.
-    assert.ok(!labels.includes('Ejecutar archivo'));
+    assert.ok(!labels.includes('Git: Comparar con HEAD'));
     // The editor library's own entries speak Spanish too.
     for (const label of ['Cortar', 'Copiar', 'Paleta de comandos']) assert.ok(labels.includes(label), `${label} in ${labels.join('|')}`);
     await page.keyboard.press('Escape');
@@ -303,10 +304,10 @@ describe('commands and keys', { timeout: 180000 }, () => {
       ['explorer', 'Proyecto (Alt+1)'], ['search', 'Buscar en archivos (Ctrl+Shift+F)'], ['snippets', 'Snippets'],
     ]);
     assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-search', 'view-snippets']);
-    // Nothing on screen names a command that does not exist (no run area yet).
-    const dead = await page.$$eval('[data-cmd]', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.cmd));
-    assert.ok(!dead.includes('run.file') && !dead.includes('folder.openWSL'), dead.join(', '));
-    assert.equal(await page.isVisible('#tb-run'), false);
+    // Nothing on screen names a command that does not exist (no agents, no WSL on this host).
+    const shown = await page.$$eval('[data-cmd]', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.cmd));
+    assert.ok(!shown.includes('agents.toggle') && !shown.includes('folder.openWSL'), shown.join(', '));
+    assert.ok(shown.includes('run.file') && shown.includes('terminal.toggle'), shown.join(', '));
     assert.deepEqual(await page.$$eval('#statusbar .sb-item', (els) => els.map((e) => e.id)), [
       'sb-env', 'sb-tool', 'sb-msg', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
     ]);
@@ -316,7 +317,7 @@ describe('commands and keys', { timeout: 180000 }, () => {
     await page.waitForSelector('.quick-input-widget', { state: 'hidden' });
     await page.click('#tb-menu');
     const entries = () => page.$$eval('#ctxmenu .tv-menu-item', (els) => els.map((e) => e.textContent));
-    assert.ok(!(await entries()).some((t) => t.includes('Ejecutar')));
+    assert.ok(!(await entries()).some((t) => t.includes('Agentes')));
     await page.evaluate(() => document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
   });
 

@@ -14,6 +14,7 @@ import './contrib/quickopen';
 import './contrib/search';
 import './contrib/preview';
 import './contrib/run';
+import './contrib/terminal';
 import { installCodiconGlyphs } from './ui/codicons';
 import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';

@@ -29,3 +29,8 @@ export function showPanelPane(name: PanelPane, tab: HTMLElement): void {
   for (const pane of panel.querySelectorAll<HTMLElement>('.panel-pane')) pane.classList.toggle('active', pane.id === `pane-${name}`);
   for (const t of host('panel-tabs').querySelectorAll<HTMLElement>('.panel-tab')) t.classList.toggle('active', t === tab);
 }
+
+/** The run output's pane, the panel's first. */
+export function showRunPane(): void {
+  showPanelPane('run', host('tab-run'));
+}

@@ -369,7 +369,7 @@ function rowMenu(row: Row, x: number, y: number): void {
       { label: 'Nuevo archivo…', icon: 'new-file', run: () => void newFile(path) },
       { label: 'Nueva carpeta…', icon: 'new-folder', run: () => void newFolder(path) },
       { label: 'Refrescar', icon: 'refresh', run: () => void explorerRefresh(path) },
-      ...terminalEntry('Abrir terminal aqui', path),
+      ...terminalEntry('Abrir terminal aquí', path),
       '-',
       { label: 'Cerrar este proyecto', icon: 'close', run: () => emit('project.remove', path) },
     );

@@ -13,7 +13,7 @@ import { el } from '../../ui/dom';
 import { host } from '../../ui/hosts';
 import { notify } from '../../ui/notify';
 import { emit, on } from '../../workbench/events';
-import { showPanelPane } from '../../workbench/panel';
+import { showRunPane } from '../../workbench/panel';
 import { workbench } from '../../workbench/workbench';
 
 /** Older output goes once the pane holds more than this many characters. */
@@ -30,10 +30,6 @@ let exitsSeen = 0;
 let outputLength = 0;
 const commandHistory: string[] = [];
 let historyAt = -1;
-
-export function showRunPane(): void {
-  showPanelPane('run', host('tab-run'));
-}
 
 export function clearOutput(): void {
   host('output').replaceChildren();

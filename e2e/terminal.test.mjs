@@ -1,0 +1,71 @@
+// Integrated terminals against real bash in a real pseudo terminal: typing, output, tabs,
+// resizing, and the end of the shell.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
+
+describe('terminal panel', { timeout: 120000 }, () => {
+  let app;
+  let browser;
+  let page;
+  let project;
+
+  before(async () => {
+    project = await tempDir('term');
+    const state = { folders: [project], activeFolder: project, folder: project, env: { kind: 'windows', distro: '' }, recent: [project] };
+    const settings = { integratedTerminal: { windows: 'bash --norc --noprofile', wsl: 'bash' } };
+    app = await startServe([], { 'state.json': JSON.stringify(state), 'settings.json': JSON.stringify(settings) });
+    browser = await launchBrowser();
+    page = await openPage(browser, app);
+  });
+  after(() => endSuite(browser, app, project));
+
+  const screen = () => page.evaluate(() => [...document.querySelectorAll('.term-host:not([hidden]) .xterm-rows > div')].map((r) => r.textContent).join('\n'));
+  const waitScreen = (re) => page.waitForFunction((source) => new RegExp(source).test([...document.querySelectorAll('.term-host:not([hidden]) .xterm-rows > div')].map((r) => r.textContent).join('\n')), re.source, { timeout: 15000 });
+
+  test('Alt+F12 opens a shell in the project folder; typed keys arrive in order', async () => {
+    await page.keyboard.press('Alt+F12');
+    await page.waitForSelector('.term-tab.active');
+    await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
+    await page.keyboard.type('echo "$((6*7))-$(basename "$PWD")-abcdefghijklmnopqrstuvwxyz"\n', { delay: 5 });
+    await waitScreen(/42-talvoro-term-\w+-abcdefghijklmnopqrstuvwxyz/);
+    assert.match(await page.textContent('.term-tab.active'), /Linux · talvoro-term-/);
+  });
+
+  test('the shell learns the panel\'s size and follows it', async () => {
+    const cols = async () => {
+      await page.keyboard.type('tput cols\n');
+      await page.waitForTimeout(300);
+      const lines = (await screen()).split('\n').map((l) => l.trim()).filter((l) => /^\d+$/.test(l));
+      return Number(lines.at(-1));
+    };
+    const before = await cols();
+    assert.ok(before > 20, `columns ${before}`);
+    await page.setViewportSize({ width: 700, height: 700 });
+    await page.waitForTimeout(300);
+    const after = await cols();
+    assert.ok(after < before, `columns ${before} then ${after}`);
+  });
+
+  test('a second terminal is a second tab; closing the active one brings the other back', async () => {
+    await page.click('#term-new');
+    await page.waitForFunction(() => document.querySelectorAll('.term-tab').length === 2);
+    assert.equal(await page.$$eval('.term-tab.active', (t) => t.length), 1);
+    await page.click('.term-tab.active .tab-x');
+    await page.waitForFunction(() => document.querySelectorAll('.term-tab').length === 1);
+    await page.waitForSelector('.term-tab.active');
+    await page.click('.term-tab.active .tab-x');
+    await page.waitForFunction(() => document.querySelectorAll('.term-tab').length === 0);
+    await page.waitForSelector('#pane-run.active');
+  });
+
+  test('a shell that exits keeps its tab, struck through, with its code in grey', async () => {
+    await page.keyboard.press('Alt+F12');
+    await page.waitForSelector('.term-tab.active');
+    await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
+    await page.keyboard.type('exit 3\n');
+    await waitScreen(/\[proceso terminado con código 3\]/);
+    await page.waitForSelector('.term-tab.exited');
+  });
+});

@@ -1,0 +1,152 @@
+// Pseudo-console sessions in a terminal emulator, shared by the integrated terminals and the
+// agents: keystrokes and size changes go to the back end in order, its output comes back as
+// "term:data", and "term:exit" marks the session ended.
+
+import '@xterm/xterm/css/xterm.css';
+import { FitAddon } from '@xterm/addon-fit';
+import { Terminal } from '@xterm/xterm';
+import type { ITerminalOptions } from '@xterm/xterm';
+import { clipboardGetText, clipboardSetText, onEvent, TermClose, TermCloseAll, TermResize, TermWrite } from '../platform/bridge';
+import type { Env } from '../platform/types';
+import { errorText } from '../base/paths';
+import { on } from './events';
+import { workbench } from './workbench';
+
+export const SCROLLBACK_LINES = 10_000;
+
+export interface TerminalSession {
+  readonly id: string;
+  readonly term: Terminal;
+  readonly fit: FitAddon;
+  alive: boolean;
+  /** The pending writes, so that keystrokes reach the back end one after the other. */
+  writes: Promise<unknown>;
+  onExit: (code: number) => void;
+  host?: HTMLElement;
+  tab?: HTMLElement;
+  name?: string;
+}
+
+const sessions = new Map<string, TerminalSession>();
+
+function cssVar(name: string): string {
+  return getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+}
+
+/** The emulators' look: the editor's font a size smaller, the page's colours. */
+export function terminalOptions(): ITerminalOptions {
+  const editor = workbench.settings?.editor;
+  return {
+    fontFamily: editor?.fontFamily || cssVar('--font-mono') || 'monospace',
+    fontSize: Math.max(9, (editor?.fontSize || 14) - 1),
+    theme: {
+      background: cssVar('--bg'),
+      foreground: cssVar('--text'),
+      cursor: cssVar('--text'),
+      cursorAccent: cssVar('--bg'),
+      selectionBackground: cssVar('--bg-active'),
+    },
+  };
+}
+
+export function createTerminalSession(onExit: (code: number) => void): TerminalSession {
+  const term = new Terminal({ cursorBlink: true, scrollback: SCROLLBACK_LINES, allowTransparency: false, ...terminalOptions() });
+  const fit = new FitAddon();
+  term.loadAddon(fit);
+  const session: TerminalSession = { id: crypto.randomUUID(), term, fit, alive: false, writes: Promise.resolve(), onExit };
+  sessions.set(session.id, session);
+  term.onData((data) => sendTerminalInput(session, data));
+  term.onResize(({ cols, rows }) => {
+    if (session.alive) TermResize(session.id, cols, rows).catch(() => {});
+  });
+  term.attachCustomKeyEventHandler((e) => clipboardKey(session, e));
+  return session;
+}
+
+/** Ctrl+C copies when there is a selection (or with Shift), else interrupts; Ctrl+V pastes. */
+function clipboardKey(session: TerminalSession, e: KeyboardEvent): boolean {
+  if (e.type !== 'keydown' || !e.ctrlKey || e.altKey) return true;
+  const key = e.key.toLowerCase();
+  if (key === 'c' && (e.shiftKey || session.term.hasSelection())) {
+    const text = session.term.getSelection();
+    if (text) void clipboardSetText(text).catch(() => {});
+    session.term.clearSelection();
+    e.preventDefault();
+    return false;
+  }
+  if (key === 'v') {
+    e.preventDefault();
+    void clipboardGetText().then((text) => text && session.term.paste(text), () => {});
+    return false;
+  }
+  return true;
+}
+
+export function attachTerminal(session: TerminalSession, element: HTMLElement): void {
+  session.term.open(element);
+  fitSession(session);
+}
+
+export function fitSession(session: TerminalSession): void {
+  try {
+    session.fit.fit();
+  } catch {
+    // Not laid out yet: the next fit will do.
+  }
+}
+
+export type SessionStarter = (id: string, cols: number, rows: number) => Promise<Env>;
+
+/** Starts the session's program; on failure the error is written in red and the session ends. */
+export async function startTerminalSession(session: TerminalSession, starter: SessionStarter): Promise<Env | null> {
+  session.alive = true;
+  try {
+    return await starter(session.id, session.term.cols, session.term.rows);
+  } catch (err) {
+    session.alive = false;
+    session.term.write(`\x1b[31m${errorText(err)}\x1b[0m\r\n`);
+    session.onExit(-1);
+    return null;
+  }
+}
+
+export function sendTerminalInput(session: TerminalSession, text: string): void {
+  if (!session.alive) return;
+  session.writes = session.writes.then(() => TermWrite(session.id, text)).catch(() => {});
+}
+
+export function disposeTerminalSession(session: TerminalSession): void {
+  if (session.alive) TermClose(session.id).catch(() => {});
+  session.alive = false;
+  sessions.delete(session.id);
+  session.term.dispose();
+}
+
+export function applyTerminalOptions(): void {
+  const options = terminalOptions();
+  for (const session of sessions.values()) {
+    session.term.options.fontFamily = options.fontFamily;
+    session.term.options.fontSize = options.fontSize;
+    session.term.options.theme = options.theme;
+    fitSession(session);
+  }
+}
+
+let started = false;
+
+/** Once per page, by whichever view first needs sessions. */
+export function setupTerminalSessions(): void {
+  if (started) return;
+  started = true;
+  onEvent('term:data', ({ id, data }) => sessions.get(id)?.term.write(data));
+  onEvent('term:exit', ({ id, code }) => {
+    const session = sessions.get(id);
+    if (!session) return;
+    session.alive = false;
+    session.term.write(`\r\n\x1b[90m[proceso terminado con código ${code}]\x1b[0m\r\n`);
+    session.onExit(code);
+  });
+  // Sessions of an earlier load of the page have nobody to show them.
+  TermCloseAll().catch(() => {});
+  on('settings', () => setTimeout(applyTerminalOptions, 0));
+}
