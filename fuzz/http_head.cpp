@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/url.hpp"
 #include "bridge/access.hpp"
 
 namespace http = boost::beast::http;
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)tv::bridge::originAllowed(origin, host);
   const std::string_view target = req.target();
   const auto q = target.find('?');
-  if (q != std::string_view::npos) (void)tv::bridge::queryParam(target.substr(q + 1), "token");
+  if (q != std::string_view::npos) (void)tv::queryParam(target.substr(q + 1), "token");
   return 0;
 }

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "base/error.hpp"
 
 namespace tv::json {
@@ -72,7 +73,6 @@ struct IsStringMap : std::false_type {};
 template <class T>
 struct IsStringMap<std::map<std::string, T>> : std::true_type {};
 
-bool equalFoldAscii(std::string_view a, std::string_view b);
 std::string_view kindName(bj::kind k);
 
 // ---- encoding -------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ Status decodeRecord(T& out, const bj::object& o) {
                 v = &it->value();
               } else {
                 for (const auto& kv : o)
-                  if (equalFoldAscii(kv.key(), f.key)) {
+                  if (equalFold(kv.key(), f.key)) {
                     v = &kv.value();
                     break;
                   }

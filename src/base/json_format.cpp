@@ -1,5 +1,7 @@
 #include "base/json_format.hpp"
 
+#include "base/ascii.hpp"
+#include "base/escape.hpp"
 #include "base/text.hpp"
 
 #include <charconv>
@@ -95,7 +97,6 @@ void appendValue(std::string& out, const bj::value& v, int depth) {
 }  // namespace
 
 void appendQuoted(std::string& out, std::string_view s) {
-  static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -114,38 +115,17 @@ void appendQuoted(std::string& out, std::string_view s) {
       }
       continue;
     }
+    if (const auto e = shortEscape(s[i]); !e.empty())
+      out += e;
+    else if (c == '\b')
+      out += "\\b";
+    else if (c == '\f')
+      out += "\\f";
+    else if (c < 0x20 || c == '<' || c == '>' || c == '&')
+      out += "\\u00" + hexEncode(s.substr(i, 1));
+    else
+      out.push_back(s[i]);
     ++i;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-          out += "\\u00";
-          out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 0xF]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
   }
   out.push_back('"');
 }

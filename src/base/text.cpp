@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ascii.hpp"
+#include "base/escape.hpp"
+
 namespace tv {
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when the byte there does not start
@@ -68,10 +71,8 @@ std::string quote(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     const std::size_t n = utf8Length(s, i);
-    char buf[8];
     if (n == 0) {
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
+      out += "\\x" + hexEncode(s.substr(i, 1));
       ++i;
       continue;
     }
@@ -80,30 +81,12 @@ std::string quote(std::string_view s) {
       i += n;
       continue;
     }
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
+    if (const auto e = shortEscape(s[i]); !e.empty())
+      out += e;
+    else if (c < 0x20 || c == 0x7F)
+      out += "\\x" + hexEncode(s.substr(i, 1));
+    else
+      out.push_back(s[i]);
     ++i;
   }
   out.push_back('"');

@@ -1,19 +1,13 @@
 #include "bridge/access.hpp"
 
+#include "base/ascii.hpp"
 #include "platform/random.hpp"
 
 namespace tv::bridge {
 
 Result<std::string> newToken() {
   auto bytes = TV_TRY(platform::randomBytes(32));
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(64);
-  for (unsigned char c : bytes) {
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 0xF]);
-  }
-  return out;
+  return hexEncode(bytes);
 }
 
 bool constantTimeEqual(std::string_view a, std::string_view b) {
@@ -31,13 +25,8 @@ bool hostAllowed(std::string_view host, std::uint16_t port) {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
+// The optional white space of HTTP headers.
+constexpr std::string_view kBlanks = " \t";
 
 }  // namespace
 
@@ -48,33 +37,21 @@ bool authorised(std::string_view cookieHeader, std::string_view authorizationHea
   std::string_view rest = cookieHeader;
   while (!rest.empty()) {
     const auto semi = rest.find(';');
-    std::string_view pair = trim(rest.substr(0, semi));
+    std::string_view pair = trim(rest.substr(0, semi), kBlanks);
     rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
     const auto eq = pair.find('=');
-    if (eq == std::string_view::npos || trim(pair.substr(0, eq)) != kCookieName) continue;
-    ok = constantTimeEqual(trim(pair.substr(eq + 1)), token) || ok;
+    if (eq == std::string_view::npos || trim(pair.substr(0, eq), kBlanks) != kCookieName) continue;
+    ok = constantTimeEqual(trim(pair.substr(eq + 1), kBlanks), token) || ok;
   }
   constexpr std::string_view kBearer = "Bearer ";
   if (authorizationHeader.starts_with(kBearer))
-    ok = constantTimeEqual(trim(authorizationHeader.substr(kBearer.size())), token) || ok;
+    ok = constantTimeEqual(trim(authorizationHeader.substr(kBearer.size()), kBlanks), token) || ok;
   return ok;
 }
 
 bool originAllowed(std::optional<std::string_view> origin, std::string_view host) {
   if (!origin) return true;
   return *origin == "http://" + std::string(host);
-}
-
-std::optional<std::string_view> queryParam(std::string_view query, std::string_view name) {
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-    const auto eq = pair.find('=');
-    if (pair.substr(0, eq) == name)
-      return eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
-  }
-  return std::nullopt;
 }
 
 std::string sessionCookie(std::string_view token) {

@@ -29,9 +29,6 @@ bool authorised(std::string_view cookieHeader, std::string_view authorizationHea
 // send no Origin and are judged by the token alone.
 bool originAllowed(std::optional<std::string_view> origin, std::string_view host);
 
-// The value of `name` in a query string ("a=1&token=x"), percent-decoding not needed for hex.
-std::optional<std::string_view> queryParam(std::string_view query, std::string_view name);
-
 std::string sessionCookie(std::string_view token);
 
 }  // namespace tv::bridge

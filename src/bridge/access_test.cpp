@@ -53,13 +53,6 @@ TEST(Access, OriginMustBeThePagesOwn) {
   EXPECT_FALSE(originAllowed("null", "127.0.0.1:9"));
 }
 
-TEST(Access, QueryParam) {
-  EXPECT_EQ(queryParam("token=x", "token"), "x");
-  EXPECT_EQ(queryParam("a=1&token=y&b", "token"), "y");
-  EXPECT_EQ(queryParam("tokens=y", "token"), std::nullopt);
-  EXPECT_EQ(queryParam("token", "token"), "");
-}
-
 TEST(Access, ConstantTimeEqual) {
   EXPECT_TRUE(constantTimeEqual("abc", "abc"));
   EXPECT_FALSE(constantTimeEqual("abc", "abd"));

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/url.hpp"
 #include "bridge/access.hpp"
 #include "bridge/assets.hpp"
 #include "bridge/call_pool.hpp"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/ascii.hpp"
+
 namespace tv::db {
 namespace {
 
@@ -76,18 +78,9 @@ std::string cellBytes(std::string_view bytes) {
   constexpr std::size_t kShortHex = 32768;
   std::string out = "0x";
   if (bytes.size() <= kShortHex) {
-    out.reserve(2 + bytes.size() * 2);
-    for (unsigned char c : bytes) {
-      out += "0123456789ABCDEF"[c >> 4];
-      out += "0123456789ABCDEF"[c & 15];
-    }
-    return cellText(std::move(out));
+    return cellText(out + hexEncode(bytes, true));
   }
-  for (unsigned char c : bytes.substr(0, 256)) {
-    out += "0123456789abcdef"[c >> 4];
-    out += "0123456789abcdef"[c & 15];
-  }
-  return out + "… (" + std::to_string(bytes.size()) + " bytes)";
+  return out + hexEncode(bytes.substr(0, 256)) + "… (" + std::to_string(bytes.size()) + " bytes)";
 }
 
 std::string cellUuid(const unsigned char (&b)[16]) {

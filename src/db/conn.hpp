@@ -47,7 +47,4 @@ struct Conn {
 // Checks the name and the driver (and the file of an SQLite definition).
 Status validate(const Conn& c);
 
-// White space removed from both ends.
-std::string_view trimSpace(std::string_view s);
-
 }  // namespace tv::db

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/ascii.hpp"
 #include "db/cell.hpp"
 #include "db/drivers.hpp"
 
@@ -75,13 +76,6 @@ const TypeInfo* typeOf(Oid oid) {
   for (const auto& t : kTypes)
     if (t.oid == oid) return &t;
   return nullptr;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 Cell convert(Kind kind, std::string_view v) {

@@ -3,6 +3,7 @@
 
 #include <re2/re2.h>
 
+#include "base/ascii.hpp"
 #include "base/text.hpp"
 #include "db/cell.hpp"
 #include "db/drivers.hpp"
@@ -45,13 +46,6 @@ struct StmtCloser {
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtCloser>;
 
-std::string upper(const char* s) {
-  std::string out = s ? s : "";
-  for (auto& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 class SqliteConnection final : public Connection {
  public:
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
@@ -83,7 +77,8 @@ class SqliteConnection final : public Connection {
     const int n = sqlite3_column_count(st.get());
     for (int i = 0; i < n; ++i) {
       r.columns->push_back(sqlite3_column_name(st.get(), i));
-      r.types->push_back(upper(sqlite3_column_decltype(st.get(), i)));
+      const char* declared = sqlite3_column_decltype(st.get(), i);
+      r.types->push_back(upperAscii(declared ? declared : ""));
     }
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {

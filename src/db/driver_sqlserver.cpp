@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/ascii.hpp"
 #include "base/text.hpp"
 #include "db/cell.hpp"
 #include "db/drivers.hpp"
@@ -68,12 +69,6 @@ int handleInterrupt(void*) {
 
 std::once_flag libraryReady;
 
-std::string lowerAscii(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
 class TdsConnection final : public Connection {
  public:
   explicit TdsConnection(DBPROCESS* proc) : proc_(proc) {
@@ -104,10 +99,7 @@ class TdsConnection final : public Connection {
         first = false;
         for (int i = 1; i <= n; ++i) {
           r.columns->push_back(dbcolname(proc_, i));
-          std::string type = dbprtype(dbcoltype(proc_, i));
-          for (auto& c : type)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-          r.types->push_back(type);
+          r.types->push_back(upperAscii(dbprtype(dbcoltype(proc_, i))));
         }
         STATUS st;
         while ((st = dbnextrow(proc_)) != NO_MORE_ROWS) {

@@ -1,4 +1,5 @@
 // Catalogue queries: on the session's pool, never behind a running console query.
+#include "base/ascii.hpp"
 #include "db/dialect.hpp"
 #include "db/manager.hpp"
 #include "db/pool_call.hpp"
@@ -8,10 +9,6 @@ namespace {
 
 std::string text(const Cell& c) {
   return c ? *c : std::string();
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  return json::equalFoldAscii(a, b);
 }
 
 }  // namespace

@@ -2,83 +2,28 @@
 
 #include <algorithm>
 
-#include "base/text.hpp"
+#include "base/url.hpp"
 
 namespace tv::db {
-namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-Result<std::string> unescape(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%') {
-      if (i + 2 >= s.size() || hexValue(s[i + 1]) < 0 || hexValue(s[i + 2]) < 0) {
-        std::string_view bad = s.substr(i, 3);
-        return fail("invalid URL escape " + quote(bad), Errc::invalid_argument);
-      }
-      out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-bool unreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.' || c == '~';
-}
-
-std::string escape(std::string_view s, bool spaceAsPlus) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (unreserved(c)) {
-      out += static_cast<char>(c);
-    } else if (c == ' ' && spaceAsPlus) {
-      out += '+';
-    } else {
-      out += '%';
-      out += "0123456789ABCDEF"[c >> 4];
-      out += "0123456789ABCDEF"[c & 15];
-    }
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string queryEscape(std::string_view s) {
-  return escape(s, true);
+  return queryEncode(s);
 }
 std::string pathEscape(std::string_view s) {
-  return escape(s, false);
+  return percentEncode(s);
 }
 
 Result<Params> Params::parse(std::string_view query) {
   Params p;
   std::string firstError;
-  while (!query.empty()) {
-    auto amp = query.find('&');
-    std::string_view part = query.substr(0, amp);
-    query = amp == query.npos ? std::string_view() : query.substr(amp + 1);
-    if (part.empty()) continue;
-    if (part.find(';') != part.npos) {
+  for (const auto& part : queryPairs(query)) {
+    if (part.key.find(';') != part.key.npos || part.value.find(';') != part.value.npos) {
       if (firstError.empty()) firstError = "invalid semicolon separator in query";
       continue;
     }
-    auto eq = part.find('=');
-    auto key = unescape(part.substr(0, eq));
-    auto value = unescape(eq == part.npos ? std::string_view() : part.substr(eq + 1));
+    auto key = queryDecode(part.key);
+    auto value = queryDecode(part.value);
     if (!key || !value) {
       if (firstError.empty()) firstError = (!key ? key.error() : value.error()).text;
       continue;

@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "base/ascii.hpp"
 #include "base/json.hpp"
 #include "base/text.hpp"
 #include "db/base64.hpp"
@@ -95,12 +96,7 @@ Status save(const fs::path& dir, const FileData& data) {
 
 Result<std::string> newId() {
   auto bytes = TV_TRY(platform::randomBytes(8));
-  std::string id;
-  for (unsigned char c : bytes) {
-    id += "0123456789abcdef"[c >> 4];
-    id += "0123456789abcdef"[c & 15];
-  }
-  return id;
+  return hexEncode(bytes);
 }
 
 Error missing(std::string_view id) {
@@ -129,15 +125,9 @@ constexpr std::string_view kForbidden = "<>:\"/\\|?*";
 
 bool isDeviceName(std::string_view stem) {
   static constexpr std::string_view kNames[] = {"CON", "PRN", "AUX", "NUL"};
-  auto upper = [](std::string_view s) {
-    std::string u(s);
-    for (auto& ch : u)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    return u;
-  };
   while (!stem.empty() && stem.back() == ' ')
     stem.remove_suffix(1);
-  const std::string u = upper(stem);
+  const std::string u = upperAscii(stem);
   for (auto n : kNames)
     if (u == n) return true;
   return u.size() == 4 && (u.starts_with("COM") || u.starts_with("LPT")) && u[3] >= '1' &&
@@ -230,7 +220,7 @@ Status Store::SetView(std::string_view id, std::string_view group,
   auto it = std::find_if(data.connections.begin(), data.connections.end(),
                          [&](const Stored& s) { return s.id == id; });
   if (it == data.connections.end()) return fail(missing(id));
-  it->group = std::string(trimSpace(group));
+  it->group = std::string(trim(group));
   it->schemas = std::move(schemas);
   return save(dir_, data);
 }

@@ -58,11 +58,4 @@ std::string decodeText(std::string_view bytes) {
   return text;
 }
 
-std::string_view trimSpace(std::string_view s) {
-  constexpr std::string_view space = " \t\n\v\f\r";
-  const auto first = s.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
 }  // namespace tv::env

@@ -10,7 +10,4 @@ namespace tv::env {
 // surrogate replaced by U+FFFD); anything else is taken as it is. Carriage returns go.
 std::string decodeText(std::string_view bytes);
 
-// `s` without leading and trailing white space.
-std::string_view trimSpace(std::string_view s);
-
 }  // namespace tv::env

@@ -24,10 +24,5 @@ TEST(Decode, DecodeText) {
     EXPECT_EQ(decodeText(in), want) << testing::PrintToString(in);
 }
 
-TEST(Decode, TrimSpace) {
-  EXPECT_EQ(trimSpace(" \t\r\n a b \n"), "a b");
-  EXPECT_EQ(trimSpace(" \n "), "");
-}
-
 }  // namespace
 }  // namespace tv::env

@@ -1,5 +1,6 @@
 #include "env/exec.hpp"
 
+#include "base/ascii.hpp"
 #include "env/command.hpp"
 #include "env/decode.hpp"
 #include "env/wslpath.hpp"
@@ -28,8 +29,8 @@ std::expected<std::string, ExecError> Exec(const Env& env, const Context& ctx, s
   auto failure = runFailure(*run);
   if (!failure) return std::move(run->out);
 
-  std::string msg(trimSpace(decodeText(run->err)));
-  if (msg.empty()) msg = trimSpace(decodeText(run->out));
+  std::string msg(trim(decodeText(run->err)));
+  if (msg.empty()) msg = trim(decodeText(run->out));
   if (msg.empty()) msg = failure->text;
   return std::unexpected(ExecError{std::move(msg), *failure, run->status, std::move(run->out)});
 }
@@ -40,7 +41,7 @@ LineOutput Output(const Env& env, const Context& ctx, std::string_view dir, std:
   launch.err = platform::Stdio::merge;
   auto run = platform::run(launch, ctx);
   if (!run) return {"", fail(run.error())};
-  LineOutput out{std::string(trimSpace(decodeText(run->out))), {}};
+  LineOutput out{std::string(trim(decodeText(run->out))), {}};
   if (auto failure = runFailure(*run)) out.status = fail(*failure);
   return out;
 }
@@ -69,7 +70,7 @@ Result<std::vector<std::string>> ListDistros(const Context& ctx) {
   text = decoded;
   while (!text.empty()) {
     const auto nl = text.find('\n');
-    const std::string_view name = trimSpace(text.substr(0, nl));
+    const std::string_view name = trim(text.substr(0, nl));
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     // Docker Desktop's and Podman's own distributions are no place to work in.
     if (name.empty() || name.starts_with("docker-desktop") || name.starts_with("podman-")) continue;

@@ -1,13 +1,9 @@
 #include "env/winpath.hpp"
 
-#include <cctype>
+#include "base/ascii.hpp"
 
 namespace tv::winpath {
 namespace {
-
-char upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
 
 // `path` starts with `prefix` (letters compared without case, either slash matching a
 // separator) and the prefix is followed by the end or a separator.
@@ -16,7 +12,7 @@ bool hasPrefixFold(std::string_view path, std::string_view prefix) {
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (isSeparator(prefix[i])) {
       if (!isSeparator(path[i])) return false;
-    } else if (upper(prefix[i]) != upper(path[i])) {
+    } else if (toLowerAscii(prefix[i]) != toLowerAscii(path[i])) {
       return false;
     }
   }

@@ -1,21 +1,9 @@
 #include "env/wslpath.hpp"
 
-#include <cctype>
-
+#include "base/ascii.hpp"
 #include "env/winpath.hpp"
 
 namespace tv::env {
-namespace {
-
-bool startsWithFold(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 std::optional<WslLocation> ParseUNC(std::string_view windowsPath) {
   const std::string p = winpath::clean(windowsPath);
   std::string_view rest = p;
@@ -55,7 +43,7 @@ std::string ToEnvPath(const Env& env, std::string_view windowsPath) {
   if (auto loc = ParseUNC(windowsPath)) return loc->path;
   const std::string_view volume = winpath::volumeName(windowsPath);
   if (volume.size() == 2) {
-    const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(volume[0])));
+    const char drive = toLowerAscii(volume[0]);
     return "/mnt/" + std::string(1, drive) + winpath::toSlash(windowsPath.substr(2));
   }
   return winpath::toSlash(windowsPath);

@@ -1,11 +1,11 @@
 // Folder listings and creating, renaming and deleting entries.
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "base/ascii.hpp"
 #include "fsops/fsops.hpp"
 #include "fsops/host_path.hpp"
 #include "platform/replace_file.hpp"
@@ -14,13 +14,6 @@ namespace tv::fsops {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string lastElement(const std::string& path) {
   return fs::path(cleanPath(path)).filename().string();
@@ -55,7 +48,7 @@ Result<std::vector<Entry>> listDir(const std::string& folder) {
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.isDir != b.isDir) return a.isDir;
-    return lower(a.name) < lower(b.name);
+    return lowerAscii(a.name) < lowerAscii(b.name);
   });
   return entries;
 }
@@ -91,7 +84,7 @@ Status renamePath(const std::string& from, const std::string& to) {
   if (exists(to)) {
     std::error_code ec;
     // Where the file system ignores case, "a.txt" -> "A.txt" finds the entry itself.
-    bool caseChange = cleanPath(from) != cleanPath(to) && lower(from) == lower(to) &&
+    bool caseChange = cleanPath(from) != cleanPath(to) && lowerAscii(from) == lowerAscii(to) &&
                       fs::equivalent(from, to, ec) && !ec;
     if (!caseChange) return fail(lastElement(to) + " already exists", Errc::exists);
     fs::rename(from, to, ec);

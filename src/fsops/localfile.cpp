@@ -1,8 +1,10 @@
 #include "fsops/localfile.hpp"
 
 #include <array>
-#include <cctype>
 #include <optional>
+
+#include "base/ascii.hpp"
+#include "base/url.hpp"
 
 #ifdef _WIN32
 #include "env/winpath.hpp"
@@ -26,42 +28,12 @@ constexpr std::array<ImageType, 9> kImageTypes = {{{".png", "image/png"},
                                                    {".ico", "image/x-icon"},
                                                    {".avif", "image/avif"}}};
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Query-string decoding: "+" is a blank, "%XX" a byte; a malformed escape fails.
-std::optional<std::string> decodeComponent(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%') {
-      if (i + 2 >= s.size()) return std::nullopt;
-      int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> pathParam(std::string_view query) {
-  while (!query.empty()) {
-    auto amp = query.find('&');
-    std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-    auto eq = pair.find('=');
-    if (eq != std::string_view::npos && pair.substr(0, eq) == "path")
-      return decodeComponent(pair.substr(eq + 1));
-  }
-  return std::nullopt;
+  const auto raw = queryParam(query, "path");
+  if (!raw) return std::nullopt;
+  auto path = queryDecode(*raw);
+  if (!path) return std::nullopt;
+  return *path;
 }
 
 }  // namespace
@@ -71,9 +43,7 @@ std::string imageContentType(std::string_view path) {
     char c = path[i];
     if (c == '/' || c == '\\') return {};
     if (c != '.') continue;
-    std::string ext(path.substr(i));
-    for (char& e : ext)
-      e = static_cast<char>(std::tolower(static_cast<unsigned char>(e)));
+    const std::string ext = lowerAscii(path.substr(i));
     for (const auto& t : kImageTypes)
       if (t.ext == ext) return std::string(t.type);
     return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.hpp"
 #include "base/text.hpp"
 #include "env/decode.hpp"
 
@@ -73,7 +74,7 @@ Result<std::string> Commit(const Context& ctx, std::string_view folder, std::str
   std::vector<std::string> args{"commit", "-F", "-"};
   if (amend) args.push_back("--amend");
   const auto out = TV_TRY(run(ctx, folder, message, std::move(args)));
-  const auto report = env::trimSpace(out);
+  const auto report = trim(out);
   return std::string(report.substr(0, report.find('\n')));
 }
 
@@ -84,7 +85,7 @@ Result<std::vector<Branch>> Branches(const Context& ctx, std::string_view folder
        "--format=%(refname)%00%(HEAD)%00%(upstream:short)%00%(committerdate:relative)%00%(subject)",
        "refs/heads", "refs/remotes"}));
   std::vector<Branch> branches;
-  const auto text = env::trimSpace(out);
+  const auto text = trim(out);
   if (text.empty()) return branches;
   for (const auto line : split(text, '\n')) {
     const auto f = split(line, '\0');
@@ -129,7 +130,7 @@ Result<std::vector<LogEntry>> Log(const Context& ctx, std::string_view folder, s
     return fail(out.error());
   }
   for (const auto piece : split(*out, '\x1e')) {
-    const auto f = split(env::trimSpace(piece), '\0');
+    const auto f = split(trim(piece), '\0');
     if (f.size() != 5) continue;
     entries.push_back({std::string(f[0]), std::string(f[1]), std::string(f[2]), std::string(f[3]),
                        std::string(f[4])});

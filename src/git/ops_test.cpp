@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii.hpp"
 #include "env/decode.hpp"
 #include "env/exec.hpp"
 #include "git/testrepo.hpp"
@@ -217,7 +218,7 @@ TEST(GitOps, LogAndCommitFiles) {
   ASSERT_TRUE(log) << log.error().text;
   ASSERT_EQ(log->size(), 2u);
   EXPECT_EQ((*log)[0].subject, "second: rename");
-  EXPECT_EQ((*log)[0].hash, env::trimSpace(repo.git({"rev-parse", "HEAD"})));
+  EXPECT_EQ((*log)[0].hash, trim(repo.git({"rev-parse", "HEAD"})));
   EXPECT_TRUE((*log)[0].hash.starts_with((*log)[0].short_));
   EXPECT_EQ((*log)[0].author, "Ana Test");
   EXPECT_EQ((*log)[0].date.size(), 16u);

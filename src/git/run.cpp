@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cctype>
 
+#include "base/ascii.hpp"
 #include "env/decode.hpp"
 #include "env/exec.hpp"
 #include "env/winpath.hpp"
@@ -53,12 +53,11 @@ std::string joinRel(std::string_view root, std::string_view rel, platform::HostO
 Result<std::string> Root(const Context& ctx, std::string_view folder) {
   auto out = run(ctx, folder, std::nullopt, {"rev-parse", "--show-toplevel"});
   if (!out) {
-    std::string lower = out.error().text;
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.find(kNotRepository) != std::string::npos) return fail(notRepository());
+    if (lowerAscii(out.error().text).find(kNotRepository) != std::string::npos)
+      return fail(notRepository());
     return fail(out.error());
   }
-  return toWindows(EnvFor(folder), env::trimSpace(*out));
+  return toWindows(EnvFor(folder), trim(*out));
 }
 
 }  // namespace tv::git

@@ -1,5 +1,6 @@
 #include <re2/re2.h>
 
+#include "base/ascii.hpp"
 #include "imports/decls.hpp"
 #include "platform/files.hpp"
 
@@ -25,10 +26,7 @@ std::string extension(std::string_view path) {
     const char c = path[i - 1];
     if (c == '/' || c == '\\') return {};
     if (c == '.') {
-      std::string ext(path.substr(i - 1));
-      for (char& ch : ext)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      return ext;
+      return lowerAscii(path.substr(i - 1));
     }
   }
   return {};
@@ -52,13 +50,6 @@ void forEachMatch(const RE2& re, std::string_view text, F&& each) {
 
 std::size_t offset(std::string_view text, std::string_view part) {
   return static_cast<std::size_t>(part.data() - text.data());
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace
@@ -92,7 +83,8 @@ std::vector<Decl> FileDecls(std::string_view path, std::string_view text) {
         ++next;
       std::string fqn(g[2]);
       if (next > 0) fqn = namespaces[next - 1].name + "\\" + fqn;
-      out.push_back({"php", std::move(fqn), std::string(g[2]), lower(g[1]), std::string(path)});
+      out.push_back(
+          {"php", std::move(fqn), std::string(g[2]), lowerAscii(g[1]), std::string(path)});
     });
   }
   return out;

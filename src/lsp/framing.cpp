@@ -4,27 +4,14 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/ascii.hpp"
+
 namespace tv::lsp {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 // A header line longer than this is no header: the stream is not speaking the protocol.
 constexpr std::size_t kMaxHeaderLine = 64 * 1024;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-    s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // A decimal integer with an optional sign; anything else counts as 0.
 long long lengthValue(std::string_view s) {

@@ -4,56 +4,17 @@
 #include <cctype>
 #include <filesystem>
 
+#include "base/ascii.hpp"
+#include "base/url.hpp"
 #include "env/winpath.hpp"
 #include "env/wslpath.hpp"
 
 namespace tv::lsp {
 namespace {
 
-bool unreserved(unsigned char c) {
-  if (std::isalnum(c)) return true;
-  return std::string_view("-_.~$&+,/:;=@").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
+// The sub-delimiters and separators a path may hold unencoded.
 std::string encodePath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(path.size());
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (unreserved(c)) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out.push_back(s[i]);
-      continue;
-    }
-    const int hi = i + 1 < s.size() ? hexValue(s[i + 1]) : -1;
-    const int lo = i + 2 < s.size() ? hexValue(s[i + 2]) : -1;
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return out;
+  return percentEncode(path, "$&+,/:;=@");
 }
 
 // A slash, a drive letter and a colon: /C:/work.
@@ -82,27 +43,24 @@ bool passesUnchanged(const Env& env, HostOs host) {
 std::optional<std::string> uriToPath(std::string_view uri) {
   const auto colon = uri.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  std::string scheme(uri.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (scheme != "file") return std::nullopt;
+  if (!equalFold(uri.substr(0, colon), "file")) return std::nullopt;
   std::string_view rest = uri.substr(colon + 1);
   rest = rest.substr(0, rest.find_first_of("?#"));
   std::string host;
   if (rest.starts_with("//")) {
     rest.remove_prefix(2);
     const auto slash = rest.find('/');
-    auto decodedHost = decode(rest.substr(0, slash));
+    auto decodedHost = percentDecode(rest.substr(0, slash));
     if (!decodedHost) return std::nullopt;
     host = *decodedHost;
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   } else if (!rest.starts_with("/")) {
     return std::nullopt;  // an opaque URI such as file:name names no path
   }
-  auto path = decode(rest);
+  auto path = percentDecode(rest);
   if (!path) return std::nullopt;
   if (!host.empty() && host != "localhost") return "\\\\" + host + replaceAll(*path, '/', '\\');
-  return path;
+  return *path;
 }
 
 std::string PathToURI(std::string_view path) {

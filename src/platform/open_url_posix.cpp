@@ -1,7 +1,7 @@
-#include <cctype>
 #include <string>
 #include <thread>
 
+#include "base/ascii.hpp"
 #include "base/text.hpp"
 #include "platform/open_url.hpp"
 #include "platform/process.hpp"
@@ -9,13 +9,8 @@
 namespace tv::platform {
 
 bool isExternalUrl(std::string_view url) {
-  auto starts = [&](std::string_view p) {
-    if (url.size() < p.size()) return false;
-    for (std::size_t i = 0; i < p.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
-    return true;
-  };
-  return starts("http://") || starts("https://") || starts("mailto:");
+  return startsWithFold(url, "http://") || startsWithFold(url, "https://") ||
+         startsWithFold(url, "mailto:");
 }
 
 Status openExternal(std::string_view url) {

@@ -5,13 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "base/ascii.hpp"
 #include "base/text.hpp"
 #include "platform/process.hpp"
 #include "platform/spawn_posix.hpp"
@@ -121,10 +121,7 @@ ExitStatus decodeWait(int st) {
 std::string ExitStatus::text() const {
   if (signal == 0) return "exit status " + std::to_string(code);
   const char* name = ::sigdescr_np(signal);
-  std::string s = name ? name : "signal " + std::to_string(signal);
-  for (auto& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return "signal: " + s;
+  return "signal: " + lowerAscii(name ? name : "signal " + std::to_string(signal));
 }
 
 // ---- Pipe ---------------------------------------------------------------------------------

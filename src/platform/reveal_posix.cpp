@@ -4,6 +4,7 @@
 
 #include "base/context.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 #include "platform/process.hpp"
 #include "platform/reveal.hpp"
 
@@ -34,20 +35,7 @@ bool showItemSelected(const std::string& uri) {
 }  // namespace
 
 std::string fileUri(const std::string& absolutePath) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (unsigned char c : absolutePath) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    }
-  }
-  return uri;
+  return "file://" + percentEncode(absolutePath, "/");
 }
 
 Status revealInFileManager(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ascii.hpp"
 #include "platform/random.hpp"
 #include "platform/secret.hpp"
 
@@ -81,11 +82,8 @@ Status createKey(const fs::path& dir, const fs::path& path, Key& key) {
   fs::create_directories(dir, ec);
   if (ec) return fail(dir.string() + ": " + ec.message());
   auto suffix = TV_TRY(randomBytes(8));
-  std::string tag;
-  for (unsigned char c : suffix)
-    tag += "0123456789abcdef"[c >> 4], tag += "0123456789abcdef"[c & 15];
   fs::path tmp = path;
-  tmp += "." + tag + ".tmp";
+  tmp += "." + hexEncode(suffix) + ".tmp";
   Status st;
   {
     Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));

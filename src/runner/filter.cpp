@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "env/command.hpp"
 #include "env/decode.hpp"
 #include "env/exec.hpp"
@@ -27,7 +28,7 @@ Result<std::string> Filter(const Context& ctx, const Env& env, std::string_view 
   std::optional<Error> failure = run->interrupted;
   if (!failure && !run->status.success()) failure = Error(run->status.text());
   if (!failure) return std::move(run->out);
-  const std::string err(env::trimSpace(env::decodeText(run->err)));
+  const std::string err(trim(env::decodeText(run->err)));
   if (err.empty()) return fail(*failure);
   return fail(Error(err, failure->code));
 }
@@ -56,7 +57,7 @@ std::map<std::string, std::string> ProbeVersions(
       probes.emplace_back([&, language, command] {
         env::LineOutput o = env::Output(env, ctx, "", command);
         std::string version = "not found";
-        if (o.status) version = std::string(env::trimSpace(o.text.substr(0, o.text.find('\n'))));
+        if (o.status) version = std::string(trim(o.text.substr(0, o.text.find('\n'))));
         std::lock_guard lock(mu);
         versions[language] = std::move(version);
       });

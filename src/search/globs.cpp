@@ -1,7 +1,8 @@
 #include "search/globs.hpp"
 
-#include <cctype>
 #include <optional>
+
+#include "base/ascii.hpp"
 
 namespace tv::search {
 namespace {
@@ -124,11 +125,7 @@ Globs Globs::parse(std::string_view text) {
   Globs g;
   while (true) {
     auto comma = text.find(',');
-    std::string_view piece = text.substr(0, comma);
-    while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.front())))
-      piece.remove_prefix(1);
-    while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.back())))
-      piece.remove_suffix(1);
+    const std::string_view piece = trim(text.substr(0, comma));
     if (!piece.empty()) {
       std::string p(piece);
       for (char& c : p)

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ascii.hpp"
+
 namespace tv::search {
 
 namespace {
@@ -32,20 +34,12 @@ constexpr std::array<unsigned char, 256> kCommon = [] {
   return rank;
 }();
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Whether ASCII case folding is all the engine's folding does for this text: Unicode also
 // folds "k" with the Kelvin sign and "s" with the long s, and letters beyond ASCII.
 bool asciiFoldingIsExact(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
-    char l = lower(c);
+    char l = toLowerAscii(c);
     if (l == 'k' || l == 's') return false;
   }
   return true;
@@ -65,7 +59,7 @@ Locator::Locator(std::string literal, bool foldCase)
     : literal_(std::move(literal)), foldCase_(foldCase) {
   if (foldCase_)
     for (char& c : literal_)
-      c = lower(c);
+      c = toLowerAscii(c);
   for (std::size_t i = 1; i < literal_.size(); ++i)
     if (kCommon[static_cast<unsigned char>(literal_[i])] <
         kCommon[static_cast<unsigned char>(literal_[rare_])])
@@ -75,7 +69,7 @@ Locator::Locator(std::string literal, bool foldCase)
 bool Locator::matchesAt(std::string_view text, std::size_t start) const {
   if (!foldCase_) return std::memcmp(text.data() + start, literal_.data(), literal_.size()) == 0;
   for (std::size_t i = 0; i < literal_.size(); ++i)
-    if (lower(text[start + i]) != literal_[i]) return false;
+    if (toLowerAscii(text[start + i]) != literal_[i]) return false;
   return true;
 }
 
@@ -90,7 +84,7 @@ std::optional<std::size_t> Locator::find(std::string_view text, std::size_t from
   // Where the rare byte of the last possible occurrence is, plus one.
   const std::size_t end = text.size() - n + rare_ + 1;
   const char rare = literal_[rare_];
-  const char other = foldCase_ ? upper(rare) : rare;
+  const char other = foldCase_ ? toUpperAscii(rare) : rare;
   // The next place of each form of the rare byte, found again only once passed.
   auto next = [&](char c, std::size_t at) -> std::size_t {
     const void* hit = std::memchr(text.data() + at, c, end - at);

@@ -2,22 +2,11 @@
 #include <cctype>
 #include <map>
 
+#include "base/ascii.hpp"
 #include "sysinfo/sysinfo.hpp"
 
 namespace tv::sysinfo {
 namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isSpace(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
 
 // A shell-style value of os-release: quotes removed, backslash escapes resolved.
 std::string unquote(std::string_view v) {
@@ -56,7 +45,7 @@ std::string collapseSpaces(std::string_view text) {
   std::string out;
   bool gap = false;
   for (char c : trim(text)) {
-    if (isSpace(c)) {
+    if (kAsciiSpace.find(c) != std::string_view::npos) {
       gap = true;
       continue;
     }
