@@ -3,7 +3,7 @@
 
 #include "app/app.hpp"
 #include "app/operations.hpp"
-#include "db/test_dir.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::app {
 namespace {
@@ -25,7 +25,7 @@ class AppDb : public ::testing::Test {
     return r ? *r : bj::value();
   }
 
-  db::testing::TempDir tmp;
+  test::TempFolder tmp{"app"};
   App app;
   Catalogue catalogue;
 };

@@ -17,15 +17,15 @@ KindMap kinds(std::string_view windows, std::string_view wsl) {
 // Host programs. The kind "windows" means the machine the editor runs on; off Windows it gets
 // the host's own programs. Host command lines run through /bin/sh there, so the user's
 // $TERMINAL and $SHELL are looked up when the command runs, not when the defaults are built.
-#ifdef _WIN32
-constexpr std::string_view kHostTerminal = "wt.exe -d {dir}";
-constexpr std::string_view kHostShell = "powershell.exe -NoLogo";
-constexpr std::string_view kHostBash = R"("C:\Program Files\Git\bin\bash.exe")";
-#else
-constexpr std::string_view kHostTerminal = "${TERMINAL:-x-terminal-emulator}";
-constexpr std::string_view kHostShell = "${SHELL:-bash} -l";
-constexpr std::string_view kHostBash = "bash";
-#endif
+struct HostPrograms {
+  std::string_view terminal, shell, bash;
+};
+
+constexpr HostPrograms programsOf(HostOs host) {
+  if (host == HostOs::windows)
+    return {"wt.exe -d {dir}", "powershell.exe -NoLogo", R"("C:\Program Files\Git\bin\bash.exe")"};
+  return {"${TERMINAL:-x-terminal-emulator}", "${SHELL:-bash} -l", "bash"};
+}
 
 // An npm install for both kinds; inside WSL it goes to the user's own prefix, since the
 // distribution's global one needs root.
@@ -39,7 +39,7 @@ std::string withArgs(std::string_view program, std::string_view args) {
   return std::string(program) + " " + std::string(args);
 }
 
-std::map<std::string, LanguageSettings> defaultLanguages() {
+std::map<std::string, LanguageSettings> defaultLanguages(const HostPrograms& host) {
   std::map<std::string, LanguageSettings> langs;
   langs["go"] = {
       .insertSpaces = false,
@@ -80,9 +80,9 @@ std::map<std::string, LanguageSettings> defaultLanguages() {
   };
   langs["shell"] = {
       .tabSize = 2,
-      .run = kinds(withArgs(kHostBash, "{file}"), "bash {file}"),
+      .run = kinds(withArgs(host.bash, "{file}"), "bash {file}"),
       .format = both("shfmt -i 2"),
-      .version = kinds(withArgs(kHostBash, "--version"), "bash --version"),
+      .version = kinds(withArgs(host.bash, "--version"), "bash --version"),
   };
   return langs;
 }
@@ -115,7 +115,8 @@ AgentSettings agent(std::string_view name, std::string_view command, std::string
   };
 }
 
-Settings Defaults() {
+Settings Defaults(HostOs hostOs) {
+  const HostPrograms host = programsOf(hostOs);
   return Settings{
       .editor =
           {
@@ -137,8 +138,8 @@ Settings Defaults() {
       .defaultEnv = WindowsEnv,
       .lspEnabled = true,
       .searchExclude = "*.min.js, *.lock, *.map",
-      .terminal = kinds(kHostTerminal, "wt.exe wsl.exe -d {distro} --cd {dir}"),
-      .integratedTerminal = kinds(kHostShell, "wsl.exe -d {distro} --cd {dir}"),
+      .terminal = kinds(host.terminal, "wt.exe wsl.exe -d {distro} --cd {dir}"),
+      .integratedTerminal = kinds(host.shell, "wsl.exe -d {distro} --cd {dir}"),
       .agents =
           std::vector<AgentSettings>{
               agent("Claude Code", "claude", "npm install -g @anthropic-ai/claude-code"),
@@ -146,7 +147,7 @@ Settings Defaults() {
               agent("OpenCode", "opencode", "npm install -g opencode-ai"),
               agent("Gemini CLI", "gemini", "npm install -g @google/gemini-cli"),
           },
-      .languages = defaultLanguages(),
+      .languages = defaultLanguages(host),
   };
 }
 

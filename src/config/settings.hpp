@@ -14,8 +14,11 @@
 
 #include "base/env_record.hpp"
 #include "base/json.hpp"
+#include "platform/host.hpp"
 
 namespace tv::config {
+
+using platform::HostOs;
 
 // Command templates by environment kind ("windows", "wsl"); a missing kind means nothing is
 // configured for it, an empty command disables it.
@@ -130,7 +133,7 @@ std::optional<std::string> commandFor(const std::optional<KindMap>& commands,
 
 // The built-in settings: what a new installation writes and what a missing setting falls back
 // to. Every call builds a fresh record.
-Settings Defaults();
+Settings Defaults(HostOs host = platform::kHostOs);
 
 // An agent whose command is the same in every environment; inside WSL its npm install gets
 // " --prefix ~/.local" after the first "-g".

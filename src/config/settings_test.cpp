@@ -19,6 +19,27 @@ TEST(Settings, DefaultsAreFreshOnEveryCall) {
   EXPECT_TRUE(b.language("php")->lspSettings->contains("files"));
 }
 
+TEST(Settings, HostProgramsFollowTheHost) {
+  struct Case {
+    HostOs host;
+    const char *terminal, *shell, *bashRun;
+  };
+  for (const Case& c : {
+           Case{HostOs::windows, "wt.exe -d {dir}", "powershell.exe -NoLogo",
+                R"("C:\Program Files\Git\bin\bash.exe" {file})"},
+           Case{HostOs::posix, "${TERMINAL:-x-terminal-emulator}", "${SHELL:-bash} -l",
+                "bash {file}"},
+       }) {
+    const Settings s = Defaults(c.host);
+    EXPECT_EQ(commandFor(s.terminal, "windows"), c.terminal);
+    EXPECT_EQ(commandFor(s.integratedTerminal, "windows"), c.shell);
+    EXPECT_EQ(commandFor(s.language("shell")->run, "windows"), c.bashRun);
+    // Inside WSL the programs are the distribution's whatever the host.
+    EXPECT_EQ(commandFor(s.language("shell")->run, "wsl"), "bash {file}");
+    EXPECT_EQ(commandFor(s.integratedTerminal, "wsl"), "wsl.exe -d {distro} --cd {dir}");
+  }
+}
+
 TEST(Settings, AgentInstallsIntoTheUsersPrefixInsideWSL) {
   struct Case {
     const char* install;

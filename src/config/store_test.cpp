@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
-#include "config/test_folder.hpp"
 #include "platform/files.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::config {
 namespace {
@@ -24,8 +26,8 @@ std::string text(const Settings& s) {
 }
 
 struct StoreTest : ::testing::Test {
-  TestFolder folder;
-  Store store{folder.path};
+  test::TempFolder folder{"config"};
+  Store store{folder.path()};
 
   void writeSettings(std::string_view content) {
     ASSERT_TRUE(platform::writeFile(store.SettingsPath(), content));
@@ -33,21 +35,23 @@ struct StoreTest : ::testing::Test {
 };
 
 TEST(NewStore, CreatesTheFolderUnderTheUsersConfigFolder) {
-  TestFolder folder;
-  ::setenv("XDG_CONFIG_HOME", (folder.path / "deep" / "conf").c_str(), 1);
+  test::TempFolder folder("config");
+  std::optional<test::ScopedEnv> xdg(std::in_place, "XDG_CONFIG_HOME",
+                                     (folder.path() / "deep" / "conf").string());
   auto store = NewStore();
   ASSERT_TRUE(store) << store.error().text;
-  EXPECT_EQ((*store)->Dir(), folder.path / "deep" / "conf" / "talvoro");
+  EXPECT_EQ((*store)->Dir(), folder.path() / "deep" / "conf" / "talvoro");
   EXPECT_TRUE(fs::is_directory((*store)->Dir()));
   const ConfigPaths paths = (*store)->Paths();
   EXPECT_EQ(paths.settings, ((*store)->Dir() / "settings.json").string());
   EXPECT_EQ(paths.snippets, ((*store)->Dir() / "snippets.json").string());
 
-  ASSERT_TRUE(platform::writeFile(folder.path / "file", ""));
-  ::setenv("XDG_CONFIG_HOME", (folder.path / "file").c_str(), 1);
+  ASSERT_TRUE(platform::writeFile(folder.path() / "file", ""));
+  xdg.emplace("XDG_CONFIG_HOME", (folder.path() / "file").string());
   auto blocked = NewStore();
   ASSERT_FALSE(blocked);
-  EXPECT_TRUE(blocked.error().text.starts_with("mkdir " + (folder.path / "file/talvoro").string()))
+  EXPECT_TRUE(
+      blocked.error().text.starts_with("mkdir " + (folder.path() / "file/talvoro").string()))
       << blocked.error().text;
 }
 

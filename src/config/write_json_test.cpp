@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config/state.hpp"
-#include "config/test_folder.hpp"
 #include "platform/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::config {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(WriteJSON, WritesTheStoredFormThroughATemporaryFile) {
-  TestFolder dir;
+  test::TempFolder dir("config");
   State state{
       .folders = {"C:\\a<b>", "\\\\wsl.localhost\\Ubuntu\\home\\u"},
       .env = {"wsl", "Ubuntu"},
@@ -20,10 +20,10 @@ TEST(WriteJSON, WritesTheStoredFormThroughATemporaryFile) {
       .layout = {{"sidebar", boost::json::parse(R"({"width":260.5,"open":true,"a&b":"\u2028"})")},
                  {"panel", nullptr}},
   };
-  const auto path = dir.path / "state.json";
+  const auto path = dir.path() / "state.json";
   ASSERT_TRUE(platform::writeFile(path, "old contents that are longer than nothing"));
   ASSERT_TRUE(writeJSON(path, state));
-  EXPECT_FALSE(fs::exists(dir.path / "state.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir.path() / "state.json.tmp"));
   EXPECT_EQ(platform::readFile(path).value_or(""), R"({
   "folders": [
     "C:\\a\u003cb\u003e",
@@ -49,17 +49,17 @@ TEST(WriteJSON, WritesTheStoredFormThroughATemporaryFile) {
 }
 
 TEST(WriteJSON, AFailedRenameLeavesTheTemporaryFile) {
-  TestFolder dir;
-  const auto path = dir.path / "state.json";
+  test::TempFolder dir("config");
+  const auto path = dir.path() / "state.json";
   fs::create_directories(path / "occupied");  // a folder in the way cannot be replaced
   auto st = writeJSON(path, State{});
   ASSERT_FALSE(st);
-  EXPECT_TRUE(st.error().text.starts_with("rename " + (dir.path / "state.json.tmp").string() + " " +
-                                          path.string() + ": "))
+  EXPECT_TRUE(st.error().text.starts_with("rename " + (dir.path() / "state.json.tmp").string() +
+                                          " " + path.string() + ": "))
       << st.error().text;
-  EXPECT_TRUE(fs::is_regular_file(dir.path / "state.json.tmp"));
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "state.json.tmp"));
 
-  auto noFolder = writeJSON(dir.path / "missing" / "x.json", State{});
+  auto noFolder = writeJSON(dir.path() / "missing" / "x.json", State{});
   ASSERT_FALSE(noFolder);
   EXPECT_TRUE(noFolder.error().is(Errc::not_found));
 }

@@ -10,8 +10,8 @@
 
 #include "db/manager.hpp"
 #include "db/statements.hpp"
-#include "db/test_dir.hpp"
 #include "platform/random.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::db::testing {
 
@@ -31,7 +31,7 @@ inline std::optional<std::string> env(const std::string& name) {
 }
 
 // Null when the driver's server is not available.
-inline std::optional<Target> targetFor(const std::string& driver, const TempDir& tmp) {
+inline std::optional<Target> targetFor(const std::string& driver, const test::TempFolder& tmp) {
   Target t;
   t.driver = driver;
   t.conn.name = driver;
@@ -102,7 +102,7 @@ class DriverTest : public ::testing::TestWithParam<const char*> {
     return r && r->rows ? *r->rows : TextRows{};
   }
 
-  TempDir tmp_;
+  test::TempFolder tmp_{"db"};
   Target target_;
   std::string tag_;
   std::unique_ptr<Store> store;

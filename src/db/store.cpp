@@ -1,18 +1,18 @@
 #include "db/store.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <map>
 #include <system_error>
 
 #include "base/ascii.hpp"
 #include "base/json.hpp"
+#include "base/json_format.hpp"
 #include "base/text.hpp"
 #include "db/base64.hpp"
-#include "db/json_file.hpp"
 #include "db/text_fold.hpp"
+#include "platform/files.hpp"
 #include "platform/random.hpp"
+#include "platform/replace_file.hpp"
 #include "platform/secret.hpp"
 
 namespace tv::db {
@@ -46,51 +46,28 @@ Conn publicView(const Stored& s) {
   return c;
 }
 
-std::string systemError(int err) {
-  return std::generic_category().message(err);
-}
-
 Result<FileData> load(const fs::path& dir) {
-  const fs::path path = dir / kFileName;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno == ENOENT) return FileData{};
-    return fail("open " + path.string() + ": " + systemError(errno));
+  auto text = platform::readFile(dir / kFileName);
+  if (!text) {
+    if (text.error().is(Errc::not_found)) return FileData{};
+    return fail(text.error());
   }
-  std::string text;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, n);
-  const bool bad = std::ferror(f);
-  std::fclose(f);
-  if (bad) return fail("read " + path.string() + ": " + systemError(EIO));
-  auto value = json::parse(text);
+  auto value = json::parse(*text);
   if (!value) return fail(value.error().wrap(kFileName));
   FileData data;
   if (auto st = json::decodeInto(data, *value); !st) return fail(st.error().wrap(kFileName));
   return data;
 }
 
+// Only the user may read the file: it names servers and users, and holds the protected
+// passwords.
 Status save(const fs::path& dir, const FileData& data) {
-  const std::string text = indentedJson(json::encode(data));
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return fail("mkdir " + dir.string() + ": " + ec.message());
   const fs::path path = dir / kFileName;
-  fs::path tmp = path;
-  tmp += ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return fail("open " + tmp.string() + ": " + systemError(errno));
-  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, ec);
-  bool ok = !ec && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    fs::remove(tmp, ec);
-    return fail("write " + tmp.string() + ": " + systemError(errno ? errno : EIO));
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) return fail("rename " + tmp.string() + ": " + ec.message());
+  TV_TRY(platform::replaceFile(path, json::formatIndented(json::encode(data)) + "\n", 0600));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
   return {};
 }
 
@@ -276,14 +253,9 @@ Result<std::string> Store::Console(std::string_view id) {
   fs::path path = dir / (base + ".sql");
   for (int n = 2; fs::exists(path, ec); ++n)
     path = dir / (base + " (" + std::to_string(n) + ").sql");
-  std::FILE* f = std::fopen(path.c_str(), "wx");
-  if (!f) return fail("create " + path.string() + ": " + systemError(errno));
-  const std::string text =
-      "-- Consola de " + conn.name +
-      "\n-- Ctrl+Enter ejecuta la sentencia bajo el cursor o la selección.\n\n";
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) return fail("write " + path.string() + ": " + systemError(EIO));
+  TV_TRY(platform::createFile(
+      path, "-- Consola de " + conn.name +
+                "\n-- Ctrl+Enter ejecuta la sentencia bajo el cursor o la selección.\n\n"));
   TV_TRY(SetFileConn(path.string(), id));
   return path.string();
 }

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "base/json.hpp"
-#include "db/test_dir.hpp"
 #include "platform/secret.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::db {
 namespace {
@@ -30,7 +30,7 @@ Conn pg(std::string name) {
 
 class StoreTest : public ::testing::Test {
  protected:
-  testing::TempDir tmp;
+  test::TempFolder tmp{"db"};
   fs::path dir = tmp.path() / "config";
   Store store{dir};
 
@@ -60,6 +60,8 @@ TEST_F(StoreTest, FirstSaveCreatesTheFileAndPasswordsFollowTheKeepFlag) {
   EXPECT_TRUE(text.ends_with("\n    }\n  ]\n}\n")) << text;
   EXPECT_EQ(text.find("pw1"), std::string::npos);
   EXPECT_EQ(text.find("\"port\""), std::string::npos) << "empty fields are left out";
+  EXPECT_EQ(fs::status(dir / "connections.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 
   const std::string first = secretOf(saved->id);
   Conn again = *saved;

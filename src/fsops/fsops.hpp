@@ -10,6 +10,7 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "platform/host.hpp"
 
 namespace tv::fsops {
 
@@ -42,7 +43,8 @@ struct FileContent {
 };
 
 // The folder joined with the name by the host's rules, cleaned.
-std::string joinPath(std::string_view folder, std::string_view name);
+std::string joinPath(std::string_view folder, std::string_view name,
+                     platform::HostOs host = platform::kHostOs);
 
 // Folders first, then files; each group by lower-cased name. Nothing is hidden.
 Result<std::vector<Entry>> listDir(const std::string& folder);

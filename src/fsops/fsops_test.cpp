@@ -7,40 +7,15 @@
 #include <fstream>
 #include <random>
 
+#include "fsops/host_path.hpp"
 #include "platform/process.hpp"
 #include "platform/test_fifo.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::fsops {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Folder {
-  fs::path root;
-  Folder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / (std::string("talvoro-fsops-") + info->name() + "-" +
-                                        std::to_string(std::random_device{}()));
-    fs::create_directories(root);
-  }
-  ~Folder() {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(root, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
-  }
-  std::string put(const std::string& rel, const std::string& bytes) const {
-    auto p = root / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-  std::string read(const std::string& rel) const {
-    std::ifstream in(root / rel, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::string at(const std::string& rel) const { return (root / rel).string(); }
-};
 
 TEST(ReadFile, DecodingTable) {
   struct Case {
@@ -74,14 +49,14 @@ TEST(ReadFile, DecodingTable) {
 }
 
 TEST(ReadFile, SizeLimitFoldersAndMissingFiles) {
-  Folder f;
+  test::TempFolder f("fsops");
   auto ok = readFile(f.put("ok", std::string(kMaxReadBytes, 'a')));
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->path, f.at("ok"));
   EXPECT_GT(ok->modTime, 1'600'000'000'000);
   EXPECT_EQ(readFile(f.put("big", std::string(kMaxReadBytes + 1, 'a'))).error().text,
             "file too large to open (20 MB)");
-  EXPECT_EQ(readFile(f.root.string()).error().text, f.root.string() + " is a directory");
+  EXPECT_EQ(readFile(f.path().string()).error().text, f.path().string() + " is a directory");
   EXPECT_TRUE(readFile(f.at("missing")).error().is(Errc::not_found));
   const platform::TestFifo fifo(f.at("pipe.txt"));
   EXPECT_TRUE(platform::finishesPromptly(fifo, [&] {
@@ -104,7 +79,7 @@ TEST(WriteFile, ConversionsTable) {
       {"a\rb", "\n", false, "a\rb"},
       {"x\n", "lf", false, "x\n"},
   };
-  Folder f;
+  test::TempFolder f("fsops");
   for (const auto& c : cases) {
     auto t = writeFile(f.at("w.txt"), c.content, c.eol, c.bom);
     ASSERT_TRUE(t) << t.error().text;
@@ -115,22 +90,22 @@ TEST(WriteFile, ConversionsTable) {
 }
 
 TEST(WriteFile, KeepsModeAndLinksAndIsAtomic) {
-  Folder f;
+  test::TempFolder f("fsops");
   auto target = f.put("real.txt", "old");
   fs::permissions(target, fs::perms(0600));
-  fs::create_symlink("real.txt", f.root / "link.txt");
+  fs::create_symlink("real.txt", f.path() / "link.txt");
   ASSERT_TRUE(writeFile(f.at("link.txt"), "new", "\n", false));
-  EXPECT_TRUE(fs::is_symlink(f.root / "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(f.path() / "link.txt"));
   EXPECT_EQ(f.read("real.txt"), "new");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
 
   // A folder where nothing can be created: the write fails and the old content stays.
   auto locked = f.put("ro/file.txt", "keep me");
-  fs::permissions(f.root / "ro", fs::perms(0555));
+  fs::permissions(f.path() / "ro", fs::perms(0555));
   auto s = writeFile(locked, "lost", "\n", false);
   if (s) GTEST_SKIP() << "running with rights that ignore folder permissions";
   EXPECT_EQ(f.read("ro/file.txt"), "keep me");
-  EXPECT_EQ(std::distance(fs::directory_iterator(f.root / "ro"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.path() / "ro"), fs::directory_iterator()), 1);
 }
 
 // Run by the next test in a child whose file size limit is a few hundred bytes.
@@ -144,7 +119,7 @@ TEST(WriteFile, SizeLimitChild) {
 }
 
 TEST(WriteFile, DiskFullLeavesOldContent) {
-  Folder f;
+  test::TempFolder f("fsops");
   auto target = f.put("full/file.txt", "old content");
   std::string self = fs::read_symlink("/proc/self/exe").string();
   // The shell ignores the signal a too-large write raises, so the write fails with an error.
@@ -158,18 +133,18 @@ TEST(WriteFile, DiskFullLeavesOldContent) {
   EXPECT_TRUE(done->status.success()) << done->out << done->err;
   EXPECT_NE(done->out.find("[  PASSED  ] 1 test"), std::string::npos) << done->out;
   EXPECT_EQ(f.read("full/file.txt"), "old content");
-  EXPECT_EQ(std::distance(fs::directory_iterator(f.root / "full"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.path() / "full"), fs::directory_iterator()), 1);
 }
 
 TEST(ListDir, FoldersFirstThenCaseInsensitiveNames) {
-  Folder f;
+  test::TempFolder f("fsops");
   f.put("b.txt", "");
   f.put("A.txt", "");
   f.put(".hidden", "");
-  fs::create_directory(f.root / "z");
-  fs::create_directory_symlink(f.root / "z", f.root / "y-link");
-  fs::create_symlink(f.root / "gone", f.root / "dangling");
-  auto got = listDir(f.root.string());
+  fs::create_directory(f.path() / "z");
+  fs::create_directory_symlink(f.path() / "z", f.path() / "y-link");
+  fs::create_symlink(f.path() / "gone", f.path() / "dangling");
+  auto got = listDir(f.path().string());
   ASSERT_TRUE(got);
   std::vector<std::string> names;
   for (const auto& e : *got)
@@ -181,7 +156,7 @@ TEST(ListDir, FoldersFirstThenCaseInsensitiveNames) {
 }
 
 TEST(Entries, CreateRenameDeleteRules) {
-  Folder f;
+  test::TempFolder f("fsops");
   ASSERT_TRUE(createFile(f.at("p/q/x.go")));
   EXPECT_EQ(fs::status(f.at("p/q/x.go")).permissions() & fs::perms::all, fs::perms(0644));
   EXPECT_EQ(createFile(f.at("p/q/x.go")).error().text, "x.go already exists");
@@ -199,7 +174,7 @@ TEST(Entries, CreateRenameDeleteRules) {
 
   // A link goes, its target stays.
   f.put("keep/inside.txt", "x");
-  fs::create_directory_symlink(f.root / "keep", f.root / "link");
+  fs::create_directory_symlink(f.path() / "keep", f.path() / "link");
   ASSERT_TRUE(deletePath(f.at("link")));
   EXPECT_TRUE(fs::exists(f.at("keep/inside.txt")));
   ASSERT_TRUE(deletePath(f.at("keep")));
@@ -214,6 +189,42 @@ TEST(Paths, JoinCleans) {
   EXPECT_EQ(joinPath("/a/b/", "../c"), "/a/c");
   EXPECT_EQ(joinPath("/a//b", "./c/"), "/a/b/c");
   EXPECT_EQ(modTime("/definitely/not/here"), 0);
+}
+
+TEST(Paths, ByTheHostsRules) {
+  struct Case {
+    HostOs host;
+    std::string_view folder, name, joined;
+  };
+  for (const Case& c : {
+           Case{HostOs::posix, "/a/b", "../c", "/a/c"},
+           Case{HostOs::posix, "/a\\b", "c", "/a\\b/c"},  // a backslash is a name's own
+           Case{HostOs::windows, "C:\\a\\b", "../c", "C:\\a\\c"},
+           Case{HostOs::windows, "C:/a", "b/", "C:\\a\\b"},
+           Case{HostOs::windows, "\\\\wsl.localhost\\Ubuntu", "..\\..",
+                "\\\\wsl.localhost\\Ubuntu\\"},  // never above the share
+       }) {
+    EXPECT_EQ(joinPath(c.folder, c.name, c.host), c.joined) << c.folder << " + " << c.name;
+  }
+  // The roots that deleting refuses as their own parents.
+  struct Root {
+    HostOs host;
+    std::string_view path;
+    bool own;
+  };
+  for (const Root& r : {
+           Root{HostOs::posix, "/", true},
+           Root{HostOs::posix, "/tmp", false},
+           Root{HostOs::posix, ".", false},
+           Root{HostOs::windows, "C:\\", true},
+           Root{HostOs::windows, "C:\\Users", false},
+           Root{HostOs::windows, "\\\\wsl.localhost\\Ubuntu", true},
+           Root{HostOs::windows, "\\\\wsl.localhost\\Ubuntu\\", true},
+           Root{HostOs::windows, "\\\\wsl.localhost\\Ubuntu\\home", false},
+           Root{HostOs::windows, "a", false},
+       }) {
+    EXPECT_EQ(isOwnParent(cleanPath(r.path, r.host), r.host), r.own) << r.path;
+  }
 }
 
 }  // namespace

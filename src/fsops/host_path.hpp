@@ -3,10 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.hpp"
+
 namespace tv::fsops {
 
-std::string cleanPath(std::string_view path);
+using platform::HostOs;
+
+std::string cleanPath(std::string_view path, HostOs host = platform::kHostOs);
 // A volume or share root, or "/": the path is its own parent.
-bool isOwnParent(std::string_view cleaned);
+bool isOwnParent(std::string_view cleaned, HostOs host = platform::kHostOs);
 
 }  // namespace tv::fsops

@@ -5,11 +5,8 @@
 
 #include "base/ascii.hpp"
 #include "base/url.hpp"
-
-#ifdef _WIN32
 #include "env/winpath.hpp"
 #include "env/wslpath.hpp"
-#endif
 
 namespace tv::fsops {
 namespace {
@@ -51,16 +48,13 @@ std::string imageContentType(std::string_view path) {
   return {};
 }
 
-bool servablePath(std::string_view path) {
-#ifdef _WIN32
+bool servablePath(std::string_view path, platform::HostOs host) {
+  if (host == platform::HostOs::posix) return path.starts_with('/');
   if (!winpath::isAbs(path)) return false;
   std::string_view volume = winpath::volumeName(path);
   if (volume.size() == 2 && volume[1] == ':') return true;
   // A share: only a WSL distribution's, so a document cannot make us reach another machine.
   return env::ParseUNC(path).has_value();
-#else
-  return path.starts_with('/');
-#endif
 }
 
 bool servableTarget(std::string_view ownPath) {

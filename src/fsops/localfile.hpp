@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host.hpp"
+
 namespace tv::fsops {
 
 struct LocalFileAnswer {
@@ -23,7 +25,7 @@ std::string imageContentType(std::string_view path);
 
 // True for a path that may be served: absolute by the host's rules; on Windows a drive path
 // or a WSL share, never another machine's share.
-bool servablePath(std::string_view path);
+bool servablePath(std::string_view path, platform::HostOs host = platform::kHostOs);
 
 // Asked about the file the server opened, by its own path with links resolved: a link named
 // like an image must lead to a file named like one, or any file could be read through it.

@@ -11,6 +11,7 @@ namespace tv::fsops {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::HostOs;
 
 TEST(LocalFile, ImageTypesByLastExtension) {
   struct Case {
@@ -28,6 +29,25 @@ TEST(LocalFile, ImageTypesByLastExtension) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(imageContentType(c.path), c.type) << c.path;
+}
+
+TEST(LocalFile, ServablePathsByTheHostsRules) {
+  struct Case {
+    HostOs host;
+    std::string_view path;
+    bool servable;
+  };
+  for (const Case& c : {
+           Case{HostOs::posix, "/home/a.png", true}, Case{HostOs::posix, "a.png", false},
+           Case{HostOs::posix, "C:\\a.png", false}, Case{HostOs::windows, "C:\\a.png", true},
+           Case{HostOs::windows, "c:/a.png", true}, Case{HostOs::windows, "C:a.png", false},
+           Case{HostOs::windows, "\\a.png", false}, Case{HostOs::windows, "/home/a.png", false},
+           Case{HostOs::windows, "\\\\wsl.localhost\\Ubuntu\\a.png", true},
+           Case{HostOs::windows, "\\\\wsl$\\Ubuntu\\a.png", true},
+           Case{HostOs::windows, "\\\\fileserver\\share\\a.png", false},  // another machine
+       }) {
+    EXPECT_EQ(servablePath(c.path, c.host), c.servable) << c.path;
+  }
 }
 
 TEST(LocalFile, ServesOnlyAbsoluteImagePaths) {

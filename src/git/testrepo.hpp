@@ -5,24 +5,22 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "git/git.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::git::testing {
 
 namespace fs = std::filesystem;
 
 inline void useOwnConfig() {
-  static const fs::path config = [] {
-    std::string tmpl = (fs::temp_directory_path() / "tv-git-config-XXXXXX").string();
-    const fs::path p = fs::path(::mkdtemp(tmpl.data())) / "gitconfig";
-    std::ofstream(p) << "[user]\n\tname = Ana Test\n\temail = ana@example.com\n"
-                        "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n";
-    return p;
-  }();
+  static const tv::test::TempFolder folder("git-config");
+  static const std::string config =
+      folder.put("gitconfig",
+                 "[user]\n\tname = Ana Test\n\temail = ana@example.com\n"
+                 "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n");
   ::setenv("GIT_CONFIG_GLOBAL", config.c_str(), 1);
   ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
 }
@@ -31,19 +29,12 @@ class TempRepo {
  public:
   explicit TempRepo(bool init = true, bool bare = false) {
     useOwnConfig();
-    std::string tmpl = (fs::temp_directory_path() / "tv-git-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-    dir_ = fs::canonical(dir_);
     if (init) {
       if (bare)
         git({"init", "-q", "--bare"});
       else
         git({"init", "-q"});
     }
-  }
-  ~TempRepo() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   TempRepo(const TempRepo&) = delete;
   TempRepo& operator=(const TempRepo&) = delete;
@@ -57,19 +48,14 @@ class TempRepo {
     EXPECT_TRUE(out) << args[0] << ": " << out.error().text;
     return out ? *out : "";
   }
-  void write(const std::string& rel, const std::string& text) const {
-    fs::create_directories((dir_ / rel).parent_path());
-    std::ofstream(dir_ / rel, std::ios::binary) << text;
-  }
-  std::string read(const std::string& rel) const {
-    std::ifstream in(dir_ / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void write(const std::string& rel, const std::string& text) const { folder_.put(rel, text); }
+  std::string read(const std::string& rel) const { return folder_.read(rel); }
   bool exists(const std::string& rel) const { return fs::exists(dir_ / rel); }
   void commit(const std::string& message) const { git({"commit", "-q", "-m", message}); }
 
  private:
-  fs::path dir_;
+  tv::test::TempFolder folder_{"git"};
+  fs::path dir_ = fs::canonical(folder_.path());
 };
 
 }  // namespace tv::git::testing

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/temp_folder.hpp"
+
 namespace tv::imports {
 namespace {
 
@@ -65,17 +67,7 @@ TEST(FileDecls, JavaAndPhp) {
 
 class ImportsTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("tv-imports-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-  void write(const std::string& rel, const std::string& text) {
-    fs::create_directories((root / rel).parent_path());
-    std::ofstream(root / rel, std::ios::binary) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { tree.put(rel, text); }
   std::vector<std::string> fqns(std::vector<Decl> decls) {
     std::vector<std::string> out;
     for (const auto& d : decls)
@@ -83,7 +75,8 @@ class ImportsTree : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path root;
+  test::TempFolder tree{"imports"};
+  fs::path root = tree.path();
 };
 
 TEST_F(ImportsTree, SizeLimit) {

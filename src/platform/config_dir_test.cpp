@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "testing/scoped_env.hpp"
 
 namespace tv::platform {
 namespace {
@@ -20,8 +20,7 @@ TEST(ConfigDir, FollowsXdgThenHome) {
       {nullptr, nullptr, nullptr},
   };
   for (const auto& c : cases) {
-    c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
-    c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+    const test::ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg), home("HOME", c.home);
     auto dir = userConfigDir();
     if (!c.want) {
       ASSERT_FALSE(dir);

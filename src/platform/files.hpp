@@ -59,4 +59,7 @@ Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t
 // (less the process umask) where the file system has them.
 Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned mode = 0644);
 
+// As writeFile, but only a new file: Errc::exists when anything is at `path` already.
+Status createFile(const std::filesystem::path& path, std::string_view data, unsigned mode = 0644);
+
 }  // namespace tv::platform

@@ -144,8 +144,11 @@ Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t
   return file.readUpTo(out, maxBytes);
 }
 
-Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) {
-  Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode))};
+namespace {
+
+Status writeOpened(const std::filesystem::path& path, std::string_view data, unsigned mode,
+                   int flags) {
+  Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, static_cast<mode_t>(mode))};
   if (f.fd < 0) return fail(ioError("open", path, errno));
   while (!data.empty()) {
     const ssize_t n = ::write(f.fd, data.data(), data.size());
@@ -157,6 +160,16 @@ Status writeFile(const std::filesystem::path& path, std::string_view data, unsig
   }
   if (f.release() != 0) return fail(ioError("close", path, errno));
   return {};
+}
+
+}  // namespace
+
+Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) {
+  return writeOpened(path, data, mode, O_TRUNC);
+}
+
+Status createFile(const std::filesystem::path& path, std::string_view data, unsigned mode) {
+  return writeOpened(path, data, mode, O_EXCL);
 }
 
 }  // namespace tv::platform

@@ -150,13 +150,25 @@ Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t
 }
 
 // Windows has no permission bits of this kind; the mode only matters elsewhere.
-Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned) {
-  File f{::_wfopen(path.c_str(), L"wb")};
+namespace {
+
+Status writeOpened(const std::filesystem::path& path, std::string_view data, const wchar_t* how) {
+  File f{::_wfopen(path.c_str(), how)};
   if (!f.f) return fail(ioError("open", path, errno));
   if (std::fwrite(data.data(), 1, data.size(), f.f) != data.size())
     return fail(ioError("write", path, errno));
   if (f.release() != 0) return fail(ioError("close", path, errno));
   return {};
+}
+
+}  // namespace
+
+Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned) {
+  return writeOpened(path, data, L"wb");
+}
+
+Status createFile(const std::filesystem::path& path, std::string_view data, unsigned) {
+  return writeOpened(path, data, L"wbx");
 }
 
 }  // namespace tv::platform

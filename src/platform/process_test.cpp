@@ -16,6 +16,9 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/scoped_env.hpp"
+#include "testing/temp_folder.hpp"
+
 namespace tv::platform {
 namespace {
 
@@ -52,15 +55,6 @@ bool groupAlive(long pgid) {
     std::this_thread::sleep_for(20ms);
   }
 }
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/tv-process-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 TEST(Process, RunCollectsStreams) {
   struct Case {
@@ -121,19 +115,20 @@ TEST(Process, StartFailures) {
 // A program lying in the current folder or the working folder is never what a bare name runs,
 // even when PATH names the current folder ("." or an empty entry).
 TEST(Process, LookupIgnoresCurrentFolder) {
-  TempDir tmp;
-  const fs::path planted = tmp.path / "tv-planted";
+  test::TempFolder tmp("process");
+  const fs::path planted = tmp / "tv-planted";
   std::ofstream(planted) << "#!/bin/sh\necho planted\n";
   fs::permissions(planted, fs::perms::owner_all);
 
-  const std::string oldPath = std::getenv("PATH");
   const auto oldCwd = fs::current_path();
-  ::setenv("PATH", (".::" + oldPath + ":").c_str(), 1);
-  fs::current_path(tmp.path);
-  ProcessSpec launch{.program = "tv-planted", .dir = tmp.path.string()};
-  auto r = run(launch);
-  fs::current_path(oldCwd);
-  ::setenv("PATH", oldPath.c_str(), 1);
+  ProcessSpec launch{.program = "tv-planted", .dir = tmp.path().string()};
+  auto r = [&] {
+    const test::ScopedEnv path("PATH", ".::" + std::string(std::getenv("PATH")) + ":");
+    fs::current_path(tmp.path());
+    auto done = run(launch);
+    fs::current_path(oldCwd);
+    return done;
+  }();
 
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, Errc::not_found);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::platform {
 namespace {
@@ -77,13 +78,7 @@ class ReplaceFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of two users";
-    root =
-        fs::temp_directory_path() / ("talvoro-replace-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root);
     fs::permissions(root, fs::perms::all);
-  }
-  void TearDown() override {
-    if (!root.empty()) fs::remove_all(root);
   }
   // A folder the unprivileged user owns, holding "f" with `owner`, `mode` and "old\n".
   fs::path fileIn(const std::string& name, uid_t owner, mode_t mode) {
@@ -96,7 +91,8 @@ class ReplaceFileTest : public ::testing::Test {
     EXPECT_EQ(::chmod(f.c_str(), mode), 0);
     return f;
   }
-  fs::path root;
+  test::TempFolder folder{"replace"};
+  fs::path root = folder.path();
 };
 
 TEST_F(ReplaceFileTest, TheUserMayOnlySaveFilesTheyMayWrite) {
@@ -191,9 +187,8 @@ TEST_F(ReplaceFileTest, RootsSaveKeepsAnotherUsersOwnership) {
 // A save killed part way leaves its temporary behind; the next save of that file removes
 // those past any save's lifetime, and nothing else.
 TEST(ReplaceFileTemporaries, StaleOnesOfTheSameFileAreRemovedByTheNextSave) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("talvoro-stale-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test::TempFolder folder("stale");
+  const fs::path dir = folder.path();
   ASSERT_TRUE(writeFile(dir / "f", "old\n"));
   const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
   struct Entry {
@@ -218,7 +213,6 @@ TEST(ReplaceFileTemporaries, StaleOnesOfTheSameFileAreRemovedByTheNextSave) {
   for (const auto& entry : fs::directory_iterator(dir))
     left += entry.path().filename().string().starts_with(".f.talvoro-tmp-") ? 1 : 0;
   EXPECT_EQ(left, 2u);  // the fresh one and the misnamed one; the save's own is gone
-  fs::remove_all(dir);
 }
 
 // The new content has no name while it is written, so a save killed at any point leaves the

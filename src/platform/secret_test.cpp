@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "testing/temp_folder.hpp"
+
 namespace tv::platform {
 namespace {
 
@@ -12,13 +14,8 @@ namespace fs = std::filesystem;
 
 class Secret : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/talvoro-secret-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  test::TempFolder folder_{"secret"};
+  fs::path dir_ = folder_.path();
 };
 
 TEST_F(Secret, RoundTripCreatesOwnerOnlyKeyOnFirstUse) {

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "search/run.hpp"
-#include "search/test_tree.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::search {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // The prefilter only decides which lines the full expression looks at: every query must find
 // exactly what a line-by-line search finds.
 TEST(Prefilter, FindsExactlyWhatTheLineByLineSearchFinds) {
-  TestTree t;
+  test::TempFolder t("search");
   const std::string file = t.put("f.txt",
                                  "Mutex mutex_lock(m);\r\n"
                                  "spin_unlock(&a); raw_spin_unlock(&b);\n"

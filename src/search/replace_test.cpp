@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/test_fifo.hpp"
-#include "search/test_tree.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::search {
 namespace {
@@ -37,14 +37,15 @@ TEST(Replace, TemplatesAndLiterals) {
 }
 
 TEST(Replace, RewritesFilesKeepingBytesAndPermissions) {
-  TestTree t;
+  test::TempFolder t("search");
   namespace fs = std::filesystem;
   auto crlf = t.put("crlf.txt", "\xEF\xBB\xBFold\r\nold\r\n");
   fs::permissions(crlf, fs::perms(0750));
   auto none = t.put("none.txt", "nothing");
   auto big = t.put("big.txt", "old" + std::string(5 * 1000 * 1000, 'a'));
   auto bin = t.put("bin.txt", std::string("old\0", 4));
-  auto o = replaceAll({crlf, none, big, bin, t.path() + "/missing"}, "new", {.pattern = "OLD"});
+  auto o =
+      replaceAll({crlf, none, big, bin, t.path().string() + "/missing"}, "new", {.pattern = "OLD"});
   ASSERT_TRUE(o.status);
   EXPECT_EQ(o.counts.files, 1);
   EXPECT_EQ(o.counts.replacements, 2);
@@ -56,8 +57,8 @@ TEST(Replace, RewritesFilesKeepingBytesAndPermissions) {
 
 // A named pipe would block the read for good; it is skipped like any unusable file.
 TEST(Replace, SkipsAPipeWithoutWaiting) {
-  TestTree t;
-  const platform::TestFifo fifo(t.path() + "/pipe.txt");
+  test::TempFolder t("search");
+  const platform::TestFifo fifo(t.path().string() + "/pipe.txt");
   auto file = t.put("a.txt", "old");
   EXPECT_TRUE(platform::finishesPromptly(fifo, [&] {
     auto o = replaceAll({fifo.path, file}, "new", {.pattern = "old"});
@@ -68,13 +69,13 @@ TEST(Replace, SkipsAPipeWithoutWaiting) {
 }
 
 TEST(Replace, WriteFailureStopsWithThePath) {
-  TestTree t;
+  test::TempFolder t("search");
   namespace fs = std::filesystem;
   auto first = t.put("a/one.txt", "old");
   auto second = t.put("b/two.txt", "old");
-  fs::permissions(t.root / "b", fs::perms(0555));
+  fs::permissions(t.path() / "b", fs::perms(0555));
   auto o = replaceAll({first, second}, "new", {.pattern = "old"});
-  fs::permissions(t.root / "b", fs::perms(0755));
+  fs::permissions(t.path() / "b", fs::perms(0755));
   if (o.status) GTEST_SKIP() << "running with rights that ignore folder permissions";
   EXPECT_TRUE(o.status.error().text.starts_with(second + ": ")) << o.status.error().text;
   EXPECT_EQ(o.counts.files, 1);

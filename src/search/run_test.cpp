@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/test_fifo.hpp"
-#include "search/test_tree.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::search {
 namespace {
 
-SearchResult mustRun(const TestTree& t, Query q) {
-  auto r = run({}, t.path(), q);
+SearchResult mustRun(const test::TempFolder& t, Query q) {
+  auto r = run({}, t.path().string(), q);
   EXPECT_TRUE(r) << (r ? "" : r.error().text);
   return r ? *r : SearchResult{};
 }
 
 TEST(Run, PositionsPreviewsAndOrder) {
-  TestTree t;
+  test::TempFolder t("search");
   t.put("b.txt", "\tfoo = bar\r\nsecond bar bar\n");
   t.put("a/x.txt", "\xF0\x9F\x98\x80 bar\n");
   t.put("c.txt", "nothing here");
@@ -27,7 +27,7 @@ TEST(Run, PositionsPreviewsAndOrder) {
   ASSERT_EQ(r.files->size(), 2u);
   const auto& a = (*r.files)[0];
   EXPECT_EQ(a.rel, "a/x.txt");
-  EXPECT_EQ(a.path, (t.root / "a/x.txt").string());
+  EXPECT_EQ(a.path, (t.path() / "a/x.txt").string());
   ASSERT_EQ(a.matches.size(), 1u);
   EXPECT_EQ(a.matches[0].col, 3);  // the emoji counts two
   EXPECT_EQ(a.matches[0].len, 3);
@@ -42,7 +42,7 @@ TEST(Run, PositionsPreviewsAndOrder) {
 }
 
 TEST(Run, LineAnchorsIgnoreCarriageReturns) {
-  TestTree t;
+  test::TempFolder t("search");
   t.put("crlf.txt", "one end\r\ntwo end\r\n");
   for (bool regex : {true}) {
     auto r = mustRun(t, {.pattern = "end$", .regex = regex});
@@ -54,7 +54,7 @@ TEST(Run, LineAnchorsIgnoreCarriageReturns) {
 }
 
 TEST(Run, TruncatesAtMaxResults) {
-  TestTree t;
+  test::TempFolder t("search");
   t.put("a.txt", std::string(7, '\n').replace(0, 0, "m m m m m m m"));
   t.put("b.txt", "m\nm\nm\nm\nm\nm\n");
   auto r = mustRun(t, {.pattern = "m", .caseSensitive = true, .maxResults = 10});
@@ -67,7 +67,7 @@ TEST(Run, TruncatesAtMaxResults) {
 }
 
 TEST(Run, SkipsLargeAndBinaryFilesButCountsThem) {
-  TestTree t;
+  test::TempFolder t("search");
   t.put("big.txt", "needle" + std::string(5 * 1000 * 1000, 'a'));
   t.put("bin.txt", std::string("needle\0", 7));
   t.put("ok.txt", "needle");
@@ -78,8 +78,8 @@ TEST(Run, SkipsLargeAndBinaryFilesButCountsThem) {
 
 // The walk passes regular files only, but one may be swapped for a pipe before it is read.
 TEST(Run, APipeWhereAFileWasListedGivesNoMatchesWithoutWaiting) {
-  TestTree t;
-  const platform::TestFifo fifo(t.path() + "/swapped.txt");
+  test::TempFolder t("search");
+  const platform::TestFifo fifo(t.path().string() + "/swapped.txt");
   auto re = compile({.pattern = "x"});
   ASSERT_TRUE(re);
   EXPECT_TRUE(platform::finishesPromptly(
@@ -87,19 +87,19 @@ TEST(Run, APipeWhereAFileWasListedGivesNoMatchesWithoutWaiting) {
 }
 
 TEST(Run, MissingRootEndedContextAndBadPattern) {
-  TestTree t;
+  test::TempFolder t("search");
   auto r = mustRun(t, {.pattern = "x"});
   EXPECT_EQ(r.scanned, 0);
   EXPECT_FALSE(r.files);
   t.put("a.txt", "x");
   Context ended = Context().withCancel();
   ended.cancel();
-  EXPECT_TRUE(run(ended, t.path(), {.pattern = "x"}).error().is(Errc::cancelled));
-  EXPECT_EQ(run({}, t.path(), {.pattern = ""}).error().text, "empty pattern");
+  EXPECT_TRUE(run(ended, t.path().string(), {.pattern = "x"}).error().is(Errc::cancelled));
+  EXPECT_EQ(run({}, t.path().string(), {.pattern = ""}).error().text, "empty pattern");
 }
 
 TEST(Run, NodeModulesOnlyWhenIncluded) {
-  TestTree t;
+  test::TempFolder t("search");
   t.put("node_modules/m.js", "hit");
   t.put("src/a.js", "hit");
   EXPECT_EQ(mustRun(t, {.pattern = "hit"}).total, 1);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/test_tree.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::search {
 namespace {
@@ -39,12 +39,12 @@ TEST(Text, Previews) {
 }
 
 TEST(Text, ReadTextRefusesLargeAndBinaryFiles) {
-  TestTree t;
+  test::TempFolder t("search");
   EXPECT_TRUE(readText(t.put("ok", std::string(kMaxFileBytes, 'a'))));
   EXPECT_FALSE(readText(t.put("big", std::string(kMaxFileBytes + 1, 'a'))));
   EXPECT_FALSE(readText(t.put("bin", std::string(7999, 'a') + '\0')));
   EXPECT_TRUE(readText(t.put("late", std::string(8000, 'a') + '\0')));
-  EXPECT_FALSE(readText(t.path() + "/missing"));
+  EXPECT_FALSE(readText(t.path().string() + "/missing"));
 }
 
 }  // namespace

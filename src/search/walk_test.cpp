@@ -4,26 +4,26 @@
 
 #include <filesystem>
 
-#include "search/test_tree.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::search {
 namespace {
 
-std::vector<std::string> rels(const TestTree& t, const std::vector<std::string>& paths) {
+std::vector<std::string> rels(const test::TempFolder& t, const std::vector<std::string>& paths) {
   std::vector<std::string> out;
   for (const auto& p : paths)
-    out.push_back(std::filesystem::relative(p, t.root).string());
+    out.push_back(std::filesystem::relative(p, t.path()).string());
   return out;
 }
 
 TEST(Walk, LexicalOrderSkippedFoldersAndGlobs) {
-  TestTree t;
+  test::TempFolder t("search");
   for (auto rel : {"b.go", "a/z.go", "a/b.txt", "node_modules/m.js", "src/gen/generated/x.go",
                    "vendor/lib/v.go", ".git/config", "app.min.js"})
     t.put(rel, "x");
   // Links are neither listed nor followed, to files or to folders.
-  std::filesystem::create_symlink(t.root / "b.go", t.root / "link.go");
-  std::filesystem::create_directory_symlink(t.root / "a", t.root / "alink");
+  std::filesystem::create_symlink(t.path() / "b.go", t.path() / "link.go");
+  std::filesystem::create_directory_symlink(t.path() / "a", t.path() / "alink");
 
   struct Case {
     const char* include;
@@ -37,21 +37,21 @@ TEST(Walk, LexicalOrderSkippedFoldersAndGlobs) {
       {"**/vendor/lib/*.go", "", {"vendor/lib/v.go"}},
   };
   for (const auto& c : cases) {
-    auto got = files({}, t.path(), c.include, c.exclude);
+    auto got = files({}, t.path().string(), c.include, c.exclude);
     ASSERT_TRUE(got);
     EXPECT_EQ(rels(t, *got), c.want) << c.include << " | " << c.exclude;
   }
 }
 
 TEST(Walk, LimitCancellationAndMissingRoot) {
-  TestTree t;
+  test::TempFolder t("search");
   for (int i = 0; i < 10; ++i)
     t.put("f" + std::to_string(i), "x");
-  EXPECT_EQ(files({}, t.path(), "", "", 3)->size(), 3u);
+  EXPECT_EQ(files({}, t.path().string(), "", "", 3)->size(), 3u);
   Context ended = Context().withCancel();
   ended.cancel();
-  EXPECT_TRUE(files(ended, t.path(), "", "").error().is(Errc::cancelled));
-  auto none = files({}, (t.root / "missing").string(), "", "");
+  EXPECT_TRUE(files(ended, t.path().string(), "", "").error().is(Errc::cancelled));
+  auto none = files({}, (t.path() / "missing").string(), "", "");
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 }
