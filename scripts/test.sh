@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds talvoro once with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test against that build: the unit tests (with the database servers they need), the page's
-# own tests, and the browser and desktop-window tests of the whole program.
+# Checks the sources' format and include rules, builds talvoro once with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test against that build: the unit tests (with the
+# database servers they need), the page's own tests, and the browser and desktop-window tests
+# of the whole program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+
+echo "== format and include rules"
+git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' | xargs clang-format --dry-run -Werror
+node scripts/check_layers.mjs
+node --test scripts/
 
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVORO_SANITIZE=ON >/dev/null
