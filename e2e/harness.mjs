@@ -1,7 +1,9 @@
 // Starts the real talvoro binary and Debian's Chromium for the end-to-end tests.
 import { spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -94,4 +96,56 @@ export function withTimeout(promise, ms, what) {
     promise.finally(() => clearTimeout(timer)),
     new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms); }),
   ]);
+}
+
+// Bound calls over a bare WebSocket; answers only, events are skipped.
+export async function bareBridge(port, token) {
+  const sock = connect(port, '127.0.0.1');
+  await new Promise((resolve) => sock.once('connect', resolve));
+  sock.write(`GET /bridge HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nAuthorization: Bearer ${token}\r\n` +
+    'Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n' +
+    `Sec-WebSocket-Key: ${randomBytes(16).toString('base64')}\r\n\r\n`);
+  let buf = Buffer.alloc(0);
+  let upgraded = false;
+  let onUpgrade;
+  const upgrade = new Promise((resolve) => { onUpgrade = resolve; });
+  const waiting = new Map();
+  sock.on('data', (d) => {
+    buf = Buffer.concat([buf, d]);
+    if (!upgraded) {
+      const end = buf.indexOf('\r\n\r\n');
+      if (end < 0) return;
+      upgraded = true;
+      onUpgrade();
+      buf = buf.subarray(end + 4);
+    }
+    for (;;) {
+      if (buf.length < 2) return;
+      let len = buf[1] & 127;
+      let at = 2;
+      if (len === 126) { if (buf.length < 4) return; len = buf.readUInt16BE(2); at = 4; }
+      if (len === 127) { if (buf.length < 10) return; len = Number(buf.readBigUInt64BE(2)); at = 10; }
+      if (buf.length < at + len) return;
+      const msg = JSON.parse(buf.subarray(at, at + len).toString());
+      buf = buf.subarray(at + len);
+      if ('id' in msg && waiting.has(msg.id)) waiting.get(msg.id)(msg);
+    }
+  });
+  // A client sends no frame before the server's handshake answer: what comes with the request
+  // is not the WebSocket's yet.
+  await upgrade;
+  let next = 1;
+  return {
+    call(op, args) {
+      const id = next++;
+      const payload = Buffer.from(JSON.stringify({ id, op, args }));
+      const mask = randomBytes(4);
+      for (let i = 0; i < payload.length; ++i) payload[i] ^= mask[i & 3];
+      const head = payload.length < 126 ? Buffer.from([0x81, 0x80 | payload.length])
+        : Buffer.from([0x81, 0x80 | 126, payload.length >> 8, payload.length & 255]);
+      sock.write(Buffer.concat([head, mask, payload]));
+      return new Promise((resolve) => waiting.set(id, resolve));
+    },
+    close() { sock.destroy(); },
+  };
 }

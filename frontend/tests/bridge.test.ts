@@ -31,104 +31,13 @@ async function settle(): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-const wsl = { kind: 'wsl', distro: 'Ubuntu' };
-const query = { pattern: 'x', regex: false, caseSensitive: false, wholeWord: false, include: '', exclude: '', maxResults: 0 };
-const conn = { id: '', name: 'local', driver: 'sqlite', file: 'C:\\db.sqlite', hasPassword: false };
-
-// The catalogue of bound operations: each name with arguments in call order.
-const catalogue: [string, unknown[]][] = [
-  ['Version', []],
-  ['SetDirty', [true]],
-  ['Quit', []],
-  ['GetSettings', []],
-  ['GetDefaultSettings', []],
-  ['GetConfigPaths', []],
-  ['GetSnippets', []],
-  ['GetState', []],
-  ['SaveState', [{ env: wsl, openFiles: ['a'], active: 'a', recent: null }]],
-  ['HostInfo', []],
-  ['ListDistros', []],
-  ['WSLHome', ['Ubuntu']],
-  ['WSLPath', ['Ubuntu', '/home/u']],
-  ['EffectiveEnv', ['C:\\p', wsl]],
-  ['ListDir', ['C:\\p']],
-  ['ReadFile', ['C:\\p\\a.go']],
-  ['WriteFile', ['C:\\p\\a.go', 'text', '\r\n', true]],
-  ['ModTime', ['C:\\p\\a.go']],
-  ['CreateFile', ['C:\\p\\b.go']],
-  ['CreateDir', ['C:\\p\\d']],
-  ['Rename', ['C:\\p\\a.go', 'C:\\p\\c.go']],
-  ['Delete', ['C:\\p\\c.go']],
-  ['JoinPath', ['C:\\p', 'x.go']],
-  ['ListFiles', ['C:\\p']],
-  ['RevealInExplorer', ['C:\\p\\a.go']],
-  ['OpenFolderDialog', ['C:\\p']],
-  ['OpenFileDialog', ['C:\\p']],
-  ['SaveAsDialog', ['C:\\p', 'nuevo.go']],
-  ['Search', ['C:\\p', query]],
-  ['CancelSearch', []],
-  ['ReplaceInFiles', [['C:\\p\\a.go'], query, 'y']],
-  ['RunFile', ['C:\\p\\a.go', 'go', wsl]],
-  ['RunCommand', ['C:\\p', 'ls -la', wsl]],
-  ['StopRun', []],
-  ['Format', ['C:\\p\\a.go', 'go', 'package a', wsl]],
-  ['DetectTools', [wsl]],
-  ['OpenTerminal', ['C:\\p', wsl]],
-  ['TermStart', ['t1', 'C:\\p', wsl, 120, 30]],
-  ['TermStartAgent', ['a1', 'Claude Code', 'C:\\p', wsl, 100, 40]],
-  ['TermWrite', ['t1', 'ls\r']],
-  ['TermResize', ['t1', 80, 24]],
-  ['TermClose', ['t1']],
-  ['TermCloseAll', []],
-  ['LspStart', ['go', 'C:\\p', wsl, 'c1']],
-  ['LspSend', ['go|Windows|C:\\p|c1', '{"jsonrpc":"2.0"}']],
-  ['LspStop', ['go|Windows|C:\\p|c1']],
-  ['LspStopAll', []],
-  ['LspInstallCommand', ['go', 'C:\\p', wsl]],
-  ['LspInstall', ['php', 'C:\\p', wsl]],
-  ['GitStatus', ['C:\\p']],
-  ['GitShow', ['C:\\p', 'HEAD', 'a.go']],
-  ['GitStage', ['C:\\p', ['a.go', 'b.go']]],
-  ['GitUnstage', ['C:\\p', ['a.go']]],
-  ['GitDiscard', ['C:\\p', ['b.go']]],
-  ['GitCommit', ['C:\\p', 'mensaje', false]],
-  ['GitBranches', ['C:\\p']],
-  ['GitCheckout', ['C:\\p', 'origin/dev', true]],
-  ['GitCreateBranch', ['C:\\p', 'feature']],
-  ['GitLog', ['C:\\p', 'a.go', 200]],
-  ['GitCommitFiles', ['C:\\p', 'abc123']],
-  ['GitInit', ['C:\\p']],
-  ['GitRemote', ['C:\\p', 'push', true]],
-  ['DBConnections', []],
-  ['DBSaveConnection', [conn, 'secret', false]],
-  ['DBSetConnectionView', ['0123456789abcdef', 'grupo', ['public']]],
-  ['DBDeleteConnection', ['0123456789abcdef']],
-  ['DBConsole', ['0123456789abcdef']],
-  ['DBFileConnection', ['C:\\q.sql']],
-  ['DBSetFileConnection', ['C:\\q.sql', '0123456789abcdef']],
-  ['DBTest', [conn, '', true]],
-  ['DBConnect', ['0123456789abcdef']],
-  ['DBDisconnect', ['0123456789abcdef']],
-  ['DBConnected', []],
-  ['DBSchemas', ['0123456789abcdef']],
-  ['DBTables', ['0123456789abcdef', 'public']],
-  ['DBColumns', ['0123456789abcdef', 'public', 'users']],
-  ['DBQuery', ['0123456789abcdef', 'SELECT 1', 1000]],
-  ['DBCancel', ['0123456789abcdef']],
-  ['DBApplyChanges', ['0123456789abcdef', 'public', 'users', [{ op: 'delete', key: { id: '1' } }]]],
-  ['ImportIndex', [['C:\\p', 'C:\\q']]],
-  ['ImportFileDecls', ['C:\\p\\A.java']],
-  ['SystemInfo', []],
-];
-
-test('the catalogue has 82 operations and the bridge exports a wrapper for each, and no others', () => {
-  assert.equal(catalogue.length, 82);
-  const wrappers = Object.keys(bridge).filter((name) => /^[A-Z]/.test(name));
-  assert.deepEqual(wrappers.sort(), catalogue.map(([name]) => name).sort());
-});
-
+// Which operations exist and how many arguments each takes is the back end's to say: the
+// end-to-end test e2e/bridge_catalogue.test.mjs asks the real catalogue about every wrapper.
 test('each wrapper sends its own operation name with its arguments in order', async () => {
-  for (const [name, args] of catalogue) {
+  const wrappers = Object.keys(bridge).filter((name) => /^[A-Z]/.test(name));
+  assert.ok(wrappers.length > 50, `wrappers: ${wrappers}`);
+  for (const name of wrappers) {
+    const args = Array.from({ length: bridge[name].length }, (_, i) => ({ [name]: i }));
     void bridge[name](...args);
     await settle();
     const frame = lastFrame();
