@@ -218,9 +218,8 @@ TEST(ReplaceFileTemporaries, StaleOnesOfTheSameFileAreRemovedByTheNextSave) {
 // The new content has no name while it is written, so a save killed at any point leaves the
 // file whole (old or new) and nothing beside it.
 TEST(ReplaceFileTemporaries, ASaveKilledWhileWritingLeavesNothingBehind) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("talvoro-killed-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test::TempFolder folder("killed");
+  const fs::path dir = folder.path();
   ASSERT_TRUE(writeFile(dir / "f", "old\n"));
   const std::string big(64 << 20, 'x');
   for (const int delayMs : {1, 10, 40}) {
@@ -248,7 +247,6 @@ TEST(ReplaceFileTemporaries, ASaveKilledWhileWritingLeavesNothingBehind) {
       if (entry.path().filename() != "f") left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << "after " << delayMs << " ms: " << left.front();
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
