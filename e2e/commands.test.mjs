@@ -19,7 +19,8 @@ const TITLES = [
   'Alternar fin de línea LF/CRLF', 'Mostrar proyecto', 'Mostrar búsqueda', 'Mostrar snippets', 'Mostrar/ocultar barra lateral',
   'Vista previa de Markdown (editor / dividido / vista previa)',
   'Alternar ajuste de línea', 'Aumentar fuente', 'Reducir fuente', 'Restablecer fuente', 'Refrescar árbol',
-  'Contraer árbol', 'Seleccionar archivo en el árbol', 'Terminal integrada', 'Nueva terminal integrada',
+  'Contraer árbol', 'Seleccionar archivo en el árbol', 'Agentes IA: mostrar/ocultar', 'Agentes IA: iniciar agente…',
+  'Agentes IA: mencionar archivo actual', 'Agentes IA: enviar selección', 'Terminal integrada', 'Nueva terminal integrada',
   'Abrir terminal externa',
   'Seleccionar entorno…', 'Detectar herramientas (go, java, php, node, bash)',
   'Abrir configuración (settings.json)', 'Ver configuración por defecto', 'Cambiar tema…',
@@ -304,10 +305,10 @@ describe('commands and keys', { timeout: 180000 }, () => {
       ['explorer', 'Proyecto (Alt+1)'], ['search', 'Buscar en archivos (Ctrl+Shift+F)'], ['snippets', 'Snippets'],
     ]);
     assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-search', 'view-snippets']);
-    // Nothing on screen names a command that does not exist (no agents, no WSL on this host).
+    // Nothing on screen names a command that does not exist (no WSL on this host).
     const shown = await page.$$eval('[data-cmd]', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.cmd));
-    assert.ok(!shown.includes('agents.toggle') && !shown.includes('folder.openWSL'), shown.join(', '));
-    assert.ok(shown.includes('run.file') && shown.includes('terminal.toggle'), shown.join(', '));
+    assert.ok(!shown.includes('folder.openWSL'), shown.join(', '));
+    assert.ok(['run.file', 'terminal.toggle', 'agents.toggle'].every((c) => shown.includes(c)), shown.join(', '));
     assert.deepEqual(await page.$$eval('#statusbar .sb-item', (els) => els.map((e) => e.id)), [
       'sb-env', 'sb-tool', 'sb-msg', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
     ]);
@@ -317,7 +318,7 @@ describe('commands and keys', { timeout: 180000 }, () => {
     await page.waitForSelector('.quick-input-widget', { state: 'hidden' });
     await page.click('#tb-menu');
     const entries = () => page.$$eval('#ctxmenu .tv-menu-item', (els) => els.map((e) => e.textContent));
-    assert.ok(!(await entries()).some((t) => t.includes('Agentes')));
+    assert.ok(!(await entries()).some((t) => t.includes('Git')));
     await page.evaluate(() => document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
   });
 

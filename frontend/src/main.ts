@@ -15,6 +15,7 @@ import './contrib/search';
 import './contrib/preview';
 import './contrib/run';
 import './contrib/terminal';
+import './contrib/agents';
 import { installCodiconGlyphs } from './ui/codicons';
 import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';
