@@ -8,7 +8,7 @@ ninja -C build/release talvoro talvoro-desktop.so bare_window bridge_bench searc
   term_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search imports db git term hostile)
+[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search searchview imports db git term hostile)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
@@ -32,6 +32,7 @@ for name in "${want[@]}"; do
       build/release/bench/imports_bench ;;
     db) scripts/with_db_servers.sh build/release/bench/db_bench ;;
     search) build/release/bench/search_bench "$(scripts/bench_search_tree.sh)" ;;
+    searchview) node bench/searchview/searchview.mjs build/release/talvoro "$(scripts/bench_search_tree.sh)" ;;
     git) build/release/bench/git_bench ;;
     term) build/release/bench/term_bench ;;
     hostile) node bench/hostile/hostile.mjs build/release/talvoro ;;
