@@ -26,6 +26,7 @@
 #include "bridge/assets.hpp"
 #include "platform/process.hpp"
 #include "platform/test_fifo.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace tv::bridge {
 namespace {
@@ -190,8 +191,8 @@ TEST_F(ServerTest, TokenExchangeThenCookieOpensThePage) {
 }
 
 TEST_F(ServerTest, FileRoutesServeTheFileAsAStaticFileServer) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("talvoro-server-file-" + std::to_string(server_->port()));
+  const test::TempFolder folder("server-file");
+  const auto dir = folder.path();
   std::filesystem::create_directories(dir / "folder.png");
   const auto path = dir / "a.png";
   std::string bytes;
@@ -245,7 +246,6 @@ TEST_F(ServerTest, FileRoutesServeTheFileAsAStaticFileServer) {
     }));
   }
   EXPECT_EQ(get("/", host_, cookie()).result_int(), 200u);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ServerTest, RefusesWithoutTokenOrWithForeignHost) {
@@ -453,9 +453,8 @@ TEST_F(ServerTest, APageThatDoesNotReadIsClosedWithAReason) {
 }
 
 TEST_F(ServerTest, ALinkIsServedOnlyWhenItsTargetPassesTheRouteCheck) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("talvoro-server-link-" + std::to_string(server_->port()));
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder("server-link");
+  const auto dir = folder.path();
   std::ofstream(dir / "secret.txt") << "not an image";
   std::ofstream(dir / "real.png") << "png bytes";
   std::filesystem::create_symlink(dir / "secret.txt", dir / "text.png");
@@ -464,7 +463,6 @@ TEST_F(ServerTest, ALinkIsServedOnlyWhenItsTargetPassesTheRouteCheck) {
   auto image = get("/png?" + (dir / "image.png").string(), host_, cookie());
   EXPECT_EQ(image.result_int(), 200u);
   EXPECT_EQ(image.body(), "png bytes");
-  std::filesystem::remove_all(dir);
 }
 
 // Run by the next test in a child that may hold only 64 descriptors; serves until its input ends.

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "testing/temp_folder.hpp"
+
 namespace tv::fsops {
 namespace {
 
@@ -51,9 +53,8 @@ TEST(LocalFile, ServablePathsByTheHostsRules) {
 }
 
 TEST(LocalFile, ServesOnlyAbsoluteImagePaths) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("talvoro-localfile-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test::TempFolder folder("localfile");
+  const fs::path dir = folder.path();
   std::ofstream(dir / "Logo Big.PNG") << "png";
   std::ofstream(dir / "a.txt") << "text";
 
@@ -77,7 +78,6 @@ TEST(LocalFile, ServesOnlyAbsoluteImagePaths) {
     EXPECT_EQ(a.body, "404 page not found");
     EXPECT_TRUE(a.filePath.empty());
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
