@@ -84,13 +84,17 @@ std::string cellBytes(std::string_view bytes) {
 }
 
 std::string cellUuid(const unsigned char (&b)[16]) {
-  std::string out;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += "0123456789abcdef"[b[i] >> 4];
-    out += "0123456789abcdef"[b[i] & 15];
-  }
-  return out;
+  const std::string_view bytes(reinterpret_cast<const char*>(b), 16);
+  return hexEncode(bytes.substr(0, 4)) + '-' + hexEncode(bytes.substr(4, 2)) + '-' +
+         hexEncode(bytes.substr(6, 2)) + '-' + hexEncode(bytes.substr(8, 2)) + '-' +
+         hexEncode(bytes.substr(10));
+}
+
+std::optional<std::string> formatFloatText(int bits, std::string_view text) {
+  double d = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return formatFloat(bits, d);
 }
 
 std::string formatFloat(int bits, double value) {

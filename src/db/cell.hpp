@@ -24,6 +24,9 @@ std::string cellText(std::string text);
 std::string cellBytes(std::string_view bytes);
 std::string cellUuid(const unsigned char (&bytes)[16]);
 std::string formatFloat(int bits, double value);
+// A number the server sent as text, as formatFloat writes it; nothing when the whole text is
+// not one.
+std::optional<std::string> formatFloatText(int bits, std::string_view text);
 std::string formatTime(const TimeValue& t);
 
 bool validUtf8(std::string_view s);

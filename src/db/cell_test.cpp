@@ -29,6 +29,11 @@ TEST(Cell, FloatsInShortestFormWithExponentOnlyAtTheExtremes) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(formatFloat(c.bits, c.value), c.want) << c.value;
+  // As servers send them in text: only a whole number counts.
+  EXPECT_EQ(formatFloatText(32, "0.1"), "0.1");
+  EXPECT_EQ(formatFloatText(64, "-2.5e-9"), "-2.5e-09");
+  for (const char* text : {"", "1.5x", " 1", "0x10"})
+    EXPECT_EQ(formatFloatText(64, text), std::nullopt) << text;
 }
 
 TEST(Cell, TimesShowDateAloneOnlyAtUtcMidnight) {

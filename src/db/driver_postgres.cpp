@@ -94,12 +94,9 @@ Cell convert(Kind kind, std::string_view v) {
       return cellBytes(bytes);
     }
     case Kind::float4:
-    case Kind::float8: {
-      double d = 0;
-      auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size()) break;
-      return formatFloat(kind == Kind::float4 ? 32 : 64, d);
-    }
+    case Kind::float8:
+      if (auto f = formatFloatText(kind == Kind::float4 ? 32 : 64, v)) return *f;
+      break;
     case Kind::date:
     case Kind::timestamp:
     case Kind::timestamptz: {
