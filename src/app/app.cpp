@@ -4,6 +4,11 @@
 
 namespace tv::app {
 
+App::~App() {
+  // Without a shutdown (tests), what still waits on a child ends here, before it is joined.
+  root_.cancel();
+}
+
 void App::startup(ShellContext& ctx) {
   ctx_ = &ctx;
 }

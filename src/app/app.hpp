@@ -13,6 +13,7 @@
 #include "base/context.hpp"
 #include "base/env_record.hpp"
 #include "base/json.hpp"
+#include "base/task_group.hpp"
 #include "config/store.hpp"
 #include "db/manager.hpp"
 #include "db/store.hpp"
@@ -45,6 +46,7 @@ class App {
   App() = default;
   // The configuration store comes first: the entry point creates it before anything else.
   explicit App(std::unique_ptr<config::Store> store);
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -202,6 +204,8 @@ class App {
   std::string webViewVersion_;
   // Ended at shutdown; every time-limited call derives its context from it.
   Context root_ = Context().withCancel();
+  // Reapers of the programs started for the user (OpenTerminal); they end with root_.
+  TaskGroup detached_;
 
   // Database client; the manager refers to the store, so it is declared after it.
   std::unique_ptr<db::Store> dbStore_;

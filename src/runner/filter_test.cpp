@@ -66,7 +66,8 @@ TEST(Filter, ProbesShareOneDeadline) {
 TEST(Filter, DetachStartsInTheFolder) {
   const fs::path dir = fs::temp_directory_path() / "tv-runner-detach";
   fs::create_directories(dir);
-  ASSERT_TRUE(Detach(WindowsEnv, dir.string(), "pwd > where.txt"));
+  TaskGroup tasks;
+  ASSERT_TRUE(Detach(tasks, Context(), WindowsEnv, dir.string(), "pwd > where.txt"));
   std::string where;
   for (int i = 0; i < 200 && where.empty(); ++i) {
     std::this_thread::sleep_for(10ms);
@@ -75,7 +76,18 @@ TEST(Filter, DetachStartsInTheFolder) {
   }
   EXPECT_EQ(where, dir.string());
   fs::remove_all(dir);
-  EXPECT_FALSE(Detach(WindowsEnv, (dir / "gone").string(), "true"));
+  EXPECT_FALSE(Detach(tasks, Context(), WindowsEnv, (dir / "gone").string(), "true"));
+}
+
+TEST(Filter, DetachedProgramEndsWithItsContext) {
+  // Its reaper belongs to a task group that shutdown joins, so the program must not outlive
+  // the context that shutdown ends.
+  TaskGroup tasks;
+  const Context app = Context().withCancel();
+  ASSERT_TRUE(Detach(tasks, app, WindowsEnv, "", "sleep 30"));
+  EXPECT_FALSE(tasks.wait(100ms));
+  app.cancel();
+  EXPECT_TRUE(tasks.wait(5s));
 }
 
 }  // namespace

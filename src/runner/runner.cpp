@@ -55,8 +55,6 @@ struct Runner::Run {
 
 Runner::~Runner() {
   Close();
-  std::unique_lock lock(mu_);
-  idle_.wait(lock, [&] { return live_ == 0; });
 }
 
 Status Runner::Start(const Env& env, std::string_view dir, std::string_view line, Sink sink) {
@@ -85,12 +83,11 @@ Status Runner::Start(const Env& env, std::string_view dir, std::string_view line
     return fail(process.error());
   }
   cur_ = run;
-  ++live_;
 
   platform::Pipe out = std::move(process->output());
   platform::Pipe err = std::move(process->errors());
-  std::thread([this, run, started, sink = std::move(sink), process = std::move(*process),
-               out = std::move(out), err = std::move(err)]() mutable {
+  tasks_.spawn([this, run, started, sink = std::move(sink), process = std::move(*process),
+                out = std::move(out), err = std::move(err)]() mutable {
     {
       std::jthread outReader(pump, std::move(out), "stdout", std::cref(sink));
       std::jthread errReader(pump, std::move(err), "stderr", std::cref(sink));
@@ -101,15 +98,13 @@ Status Runner::Start(const Env& env, std::string_view dir, std::string_view line
     sink(Event{"exit", "", code, static_cast<std::int64_t>(millis)});
     run->completed.cancel();
     finished(run);
-  }).detach();
+  });
   return {};
 }
 
 void Runner::finished(const std::shared_ptr<Run>& run) {
   std::lock_guard lock(mu_);
   if (cur_ == run) cur_.reset();
-  --live_;
-  idle_.notify_all();
 }
 
 bool Runner::Stop() {

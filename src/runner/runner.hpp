@@ -1,7 +1,6 @@
 #pragma once
 // The one streamed run of the application: a user command whose output reaches the page as
 // events while it runs. A new run stops the one before it, so at most one runs at a time.
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "base/env_record.hpp"
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "base/task_group.hpp"
 
 namespace tv::runner {
 
@@ -41,7 +41,7 @@ class Runner {
   Runner() = default;
   Runner(const Runner&) = delete;
   Runner& operator=(const Runner&) = delete;
-  // Stops the current run and waits until every run's tasks have ended.
+  // Stops the current run; the task group then waits until every run's task has ended.
   ~Runner();
 
   // Stops the current run (waiting for its "exit", at most 3 seconds), then runs `line` with
@@ -63,10 +63,9 @@ class Runner {
   void finished(const std::shared_ptr<Run>& run);
 
   std::mutex mu_;
-  std::condition_variable idle_;  // signalled when a run's tasks have all ended
   std::shared_ptr<Run> cur_;
-  int live_ = 0;  // runs whose tasks have not ended yet
   bool closed_ = false;
+  TaskGroup tasks_;  // each run's waiter; last, so it is joined before the rest goes
 };
 
 }  // namespace tv::runner
