@@ -83,8 +83,6 @@ Manager::Manager(Handler& handler, std::chrono::milliseconds stopGrace)
 
 Manager::~Manager() {
   StopAll();
-  std::unique_lock lock(mu_);
-  idle_.wait(lock, [&] { return readers_ == 0; });
 }
 
 Status Manager::Start(const std::string& key, const Env& env, const std::string& dir,
@@ -117,8 +115,7 @@ Status Manager::Start(const std::string& key, const Env& env, const std::string&
     std::lock_guard lock(mu_);
     if (!servers_.contains(key)) {
       servers_.emplace(key, s);
-      ++readers_;
-      std::thread([this, s] { readLoop(s); }).detach();
+      readers_.spawn([this, s] { readLoop(s); });
       return {};
     }
   }
@@ -199,9 +196,6 @@ void Manager::readLoop(std::shared_ptr<Server> s) {
   const std::string key = s->key;
   s.reset();
   handler_.Exit(key, text);
-  std::lock_guard lock(mu_);
-  --readers_;
-  idle_.notify_all();
 }
 
 Status Manager::Send(const std::string& key, std::string_view message) {
@@ -252,8 +246,9 @@ void Manager::StopAll() {
 }
 
 bool Manager::waitIdle(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mu_);
-  return idle_.wait_for(lock, limit, [&] { return readers_ == 0 && servers_.empty(); });
+  // A server is registered with its reader under one lock and leaves the map before its
+  // reader ends (Stop takes it out earlier still), so no reader running means none left.
+  return readers_.wait(limit);
 }
 
 }  // namespace tv::lsp

@@ -3,7 +3,6 @@
 // the caller chose. Messages are framed and unframed here and their file URIs translated for
 // the server's environment; the protocol itself is the page's business.
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +11,7 @@
 
 #include "base/env_record.hpp"
 #include "base/error.hpp"
+#include "base/task_group.hpp"
 
 namespace tv::lsp {
 
@@ -38,7 +38,7 @@ std::string windowsExtraPath();
 class Manager {
  public:
   explicit Manager(Handler& handler, std::chrono::milliseconds stopGrace = std::chrono::seconds(2));
-  // Stops every server and waits until each has reported its end.
+  // Stops every server; the task group then waits until each has reported its end.
   ~Manager();
   Manager(const Manager&) = delete;
   Manager& operator=(const Manager&) = delete;
@@ -64,9 +64,8 @@ class Manager {
   Handler& handler_;
   const std::chrono::milliseconds stopGrace_;
   std::mutex mu_;
-  std::condition_variable idle_;
-  std::map<std::string, std::shared_ptr<Server>> servers_;
-  int readers_ = 0;  // guarded by mu_
+  std::map<std::string, std::shared_ptr<Server>> servers_;  // guarded by mu_
+  TaskGroup readers_;  // one per server; last, so it is joined before the rest goes
 };
 
 }  // namespace tv::lsp

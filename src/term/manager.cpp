@@ -35,15 +35,16 @@ Manager::Manager(Events& events, Limits limits) : events_(events), limits_(limit
 
 Manager::~Manager() {
   CloseAll();
-  std::unique_lock lock(mu_);
-  idle_.wait(lock, [&] { return readers_ == 0; });
 }
 
 Status Manager::Start(const std::string& id, const std::string& commandLine, const std::string& dir,
                       long long columns, long long rows) {
-  // Held for the whole start, so two starts of one id can never both succeed.
-  std::lock_guard lock(mu_);
-  if (sessions_.contains(id)) return fail("terminal " + id + " already running");
+  {
+    std::lock_guard lock(mu_);
+    if (sessions_.contains(id) || starting_.contains(id))
+      return fail("terminal " + id + " already running");
+    starting_.emplace(id, false);
+  }
 
   platform::ProcessSpec launch;
   if constexpr (platform::kHostOs == platform::HostOs::windows) {
@@ -53,23 +54,35 @@ Status Manager::Start(const std::string& id, const std::string& commandLine, con
     launch.args = {"-c", commandLine};
   }
   launch.dir = dir;
-  auto session = std::make_shared<Session>(
-      id, TV_TRY(platform::PseudoTerminal::start(launch, platform::terminalSize(columns, rows))));
+  auto pty = platform::PseudoTerminal::start(launch, platform::terminalSize(columns, rows));
 
-  Session* s = session.get();
-  s->waiter = std::thread([s] {
-    const Result<std::int64_t> code = s->pty.wait();
-    {
-      std::lock_guard sessionLock(s->mu);
-      s->code = code.value_or(1);
-      s->done = true;
-    }
-    s->ended.notify_all();
-    s->pty.closeConsole();
-  });
-  sessions_.emplace(id, session);
-  ++readers_;
-  std::thread([this, session] { pump(session); }).detach();
+  std::shared_ptr<Session> session;
+  bool closeAsked = false;
+  {
+    std::lock_guard lock(mu_);
+    closeAsked = starting_.at(id);
+    starting_.erase(id);
+    if (!pty) return fail(pty.error());
+    session = std::make_shared<Session>(id, std::move(*pty));
+    Session* s = session.get();
+    s->waiter = std::thread([s] {
+      const Result<std::int64_t> code = s->pty.wait();
+      {
+        std::lock_guard sessionLock(s->mu);
+        s->code = code.value_or(1);
+        s->done = true;
+      }
+      s->ended.notify_all();
+      s->pty.closeConsole();
+    });
+    sessions_.emplace(id, session);
+    readers_.spawn([this, session] { pump(session); });
+  }
+  // A Close that came while it started ends it now; its "exit" report still follows.
+  if (closeAsked) {
+    session->closing = true;
+    session->pty.kill();
+  }
   return {};
 }
 
@@ -132,9 +145,6 @@ void Manager::pump(std::shared_ptr<Session> s) {
   const std::string id = s->id;
   s.reset();  // closes the terminal unless a call still writes to it
   events_.Exit(id, code);
-  std::lock_guard lock(mu_);
-  --readers_;
-  idle_.notify_all();
 }
 
 std::shared_ptr<Manager::Session> Manager::find(const std::string& id) {
@@ -156,7 +166,12 @@ Status Manager::Resize(const std::string& id, long long columns, long long rows)
 }
 
 void Manager::Close(const std::string& id) {
-  auto s = find(id);
+  std::shared_ptr<Session> s;
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = starting_.find(id); it != starting_.end()) it->second = true;
+    if (auto it = sessions_.find(id); it != sessions_.end()) s = it->second;
+  }
   if (!s) return;
   s->closing = true;
   s->pty.kill();
@@ -166,6 +181,8 @@ void Manager::CloseAll() {
   std::vector<std::shared_ptr<Session>> all;
   {
     std::lock_guard lock(mu_);
+    for (auto& [id, closeAsked] : starting_)
+      closeAsked = true;
     for (const auto& [id, s] : sessions_)
       all.push_back(s);
   }
@@ -176,8 +193,9 @@ void Manager::CloseAll() {
 }
 
 bool Manager::waitIdle(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mu_);
-  return idle_.wait_for(lock, limit, [&] { return readers_ == 0 && sessions_.empty(); });
+  // A session is registered with its reader under one lock and leaves the map before its
+  // reader ends, so no reader running means no session left.
+  return readers_.wait(limit);
 }
 
 }  // namespace tv::term

@@ -5,7 +5,6 @@
 // unsent, reading pauses, so the program blocks on a full terminal instead of this process
 // growing without bound. Keyboard input is never held back by that pause.
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,6 +16,7 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "base/task_group.hpp"
 #include "platform/host.hpp"
 
 namespace tv::term {
@@ -59,14 +59,15 @@ struct Limits {
 class Manager {
  public:
   explicit Manager(Events& events, Limits limits = {});
-  // Ends every session and waits for their readers.
+  // Ends every session; the task group then waits for their readers.
   ~Manager();
   Manager(const Manager&) = delete;
   Manager& operator=(const Manager&) = delete;
 
   // Starts `commandLine` in a new terminal of the given size (clamped to what a terminal
   // accepts), in `dir` (empty: this process's folder). Windows runs the line as it is; POSIX
-  // hosts run it with /bin/sh -c.
+  // hosts run it with /bin/sh -c. The id is reserved under the lock and the program started
+  // outside it, so a slow start holds up no other session's calls.
   Status Start(const std::string& id, const std::string& commandLine, const std::string& dir,
                long long columns, long long rows);
   Status Write(const std::string& id, std::string_view text);
@@ -87,9 +88,10 @@ class Manager {
   Events& events_;
   const Limits limits_;
   std::mutex mu_;
-  std::condition_variable idle_;
-  std::map<std::string, std::shared_ptr<Session>> sessions_;
-  int readers_ = 0;  // reader threads still running, guarded by mu_
+  std::map<std::string, std::shared_ptr<Session>> sessions_;  // guarded by mu_
+  // Ids whose start is under way, guarded by mu_; true once a Close asked for its end.
+  std::map<std::string, bool> starting_;
+  TaskGroup readers_;  // one per session; last, so it is joined before the rest goes
 };
 
 }  // namespace tv::term

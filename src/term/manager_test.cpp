@@ -138,6 +138,24 @@ TEST(TermManager, DuplicateAndUnknownIds) {
   EXPECT_EQ(rec.waitExit("d"), 4);
 }
 
+TEST(TermManager, ConcurrentStartsOfOneIdLeaveOneSession) {
+  // The id is reserved under the lock while the terminal starts outside it.
+  Recorder rec;
+  Manager m(rec);
+  std::atomic<int> started = 0;
+  {
+    std::vector<std::jthread> starts;
+    for (int i = 0; i < 8; ++i)
+      starts.emplace_back([&] {
+        if (m.Start("same", "sleep 30", "", 80, 24)) ++started;
+      });
+  }
+  EXPECT_EQ(started, 1);
+  m.CloseAll();
+  EXPECT_EQ(rec.waitExit("same"), 1);
+  EXPECT_TRUE(m.waitIdle(5s));
+}
+
 TEST(TermManager, CloseAllEndsEverySession) {
   Recorder rec;
   Manager m(rec);
