@@ -10,9 +10,9 @@ namespace {
 // Connects and pings under the time limit.
 Status pingPool(Pool& pool) {
   auto lease = TV_TRY(pool.acquire());
-  Watchdog dog(kShortTimeLimit, [&] { lease->cancel(); });
+  CallLimit call(*lease, kShortTimeLimit);
   auto st = lease->ping();
-  if (!st && dog.expired()) return fail(timedOut());
+  if (!st && call.expired()) return fail(timedOut());
   return st;
 }
 

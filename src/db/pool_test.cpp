@@ -1,9 +1,13 @@
 #include "db/pool.hpp"
 
+#include "db/pool_call.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace tv::db {
@@ -62,6 +66,45 @@ TEST(Pool, AtMostFourOpenIdleOnesReusedThenPruned) {
   EXPECT_FALSE(pool->acquire());
   *kept = Lease();
   EXPECT_EQ(live, 0) << "a lease ending after close closes its connection";
+}
+
+// A statement that runs until it is cancelled.
+class HangingConnection final : public Connection {
+ public:
+  Result<QueryResult> run(std::string_view, bool, std::int64_t) override {
+    std::unique_lock lock(mu_);
+    woke_.wait(lock, [&] { return cancelled_; });
+    return fail("canceling statement due to user request");
+  }
+  Result<TextRows> select(std::string_view, const Args&) override { return TextRows{}; }
+  Result<std::int64_t> exec(std::string_view, const Args&) override { return 0; }
+  Status ping() override { return {}; }
+  void cancel() override {
+    std::lock_guard lock(mu_);
+    cancelled_ = true;
+    woke_.notify_all();
+  }
+  bool broken() const override { return false; }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable woke_;
+  bool cancelled_ = false;
+};
+
+TEST(Pool, AStatementPastItsLimitIsCancelledAndReportedAsATimeOut) {
+  std::atomic<int> opened = 0;
+  auto pool = Pool::make([&]() -> Result<std::unique_ptr<Connection>> {
+    ++opened;
+    return std::make_unique<HangingConnection>();
+  });
+  auto r = onPool(
+      *pool, [](Connection& c) { return c.run("select pg_sleep(60)", true, 0); },
+      std::chrono::milliseconds(50));
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().is(Errc::timeout)) << r.error().text;
+  EXPECT_EQ(pool->idleCount(), 0u) << "the cancelled connection is not reused";
+  EXPECT_EQ(opened, 1) << "a cancelled statement is not tried again";
 }
 
 }  // namespace
