@@ -4,13 +4,15 @@
 
 namespace tv::app {
 
+App::App(std::unique_ptr<config::Store> store) : config_(std::move(store)) {}
+
 App::~App() {
   // Without a shutdown (tests), what still waits on a child ends here, before it is joined.
   root_.cancel();
 }
 
 void App::startup(ShellContext& ctx) {
-  ctx_ = &ctx;
+  page_.attach(ctx);
 }
 
 bool App::beforeClose(ShellContext& ctx) {
@@ -26,19 +28,29 @@ bool App::beforeClose(ShellContext& ctx) {
 void App::shutdown(ShellContext&) {
   // Calls still waiting on a child process (WSL queries, ...) end now, with their trees.
   root_.cancel();
-  // Components stop here in order as they are added: runner, language servers, terminals,
-  // database sessions.
-  runner_.Close();
-  servers_.StopAll();
-  terms_.CloseAll();
+  runs_.close();
+  lsp_.LspStopAll();
+  terms_.TermCloseAll();
   // Their last events go out while the page can still receive them.
-  servers_.waitIdle(std::chrono::seconds(5));
+  lsp_.waitIdle(std::chrono::seconds(5));
   terms_.waitIdle(std::chrono::seconds(5));
-  if (dbManager_) dbManager_->CloseAll();
+  db_.close();
 }
 
-void App::emitEvent(std::string_view event, boost::json::array args) {
-  if (ctx_) ctx_->emit(event, std::move(args));
+void App::bind(Catalogue& c) {
+  c.add("Version", *this, &App::Version);
+  c.add("SetDirty", *this, &App::SetDirty);
+  c.add("Quit", *this, &App::Quit);
+  config_.bind(c);
+  envs_.bind(c);
+  files_.bind(c);
+  search_.bind(c);
+  runs_.bind(c);
+  terms_.bind(c);
+  lsp_.bind(c);
+  info_.bind(c);
+  git_.bind(c);
+  db_.bind(c);
 }
 
 std::string App::Version() const {
@@ -55,7 +67,7 @@ void App::Quit() {
     std::lock_guard lock(closeMu_);
     forceClose_ = true;
   }
-  if (ctx_) ctx_->quit();
+  if (page_.shell()) page_.shell()->quit();
 }
 
 }  // namespace tv::app

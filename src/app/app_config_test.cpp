@@ -87,12 +87,12 @@ TEST(AppConfig, TheCommandLineFolderBecomesTheActiveProjectOnce) {
   const Catalogue c = makeCatalogue(app);
   fs::create_directories(dir / "project" / "sub");
 
-  EXPECT_EQ(app.openAtStart((dir / "missing").string()).error().text,
+  EXPECT_EQ(app.config().openAtStart((dir / "missing").string()).error().text,
             "folder \"" + (dir / "missing").string() + "\" does not exist");
   // A relative, untidy name is opened as the folder it names.
   const fs::path cwd = fs::current_path();
   fs::current_path(dir);
-  auto opened = app.openAtStart("project/sub/..");
+  auto opened = app.config().openAtStart("project/sub/..");
   fs::current_path(cwd);
   ASSERT_TRUE(opened) << opened.error().text;
 

@@ -17,7 +17,7 @@ struct NoShell : ShellContext {
 
 class AppDb : public ::testing::Test {
  protected:
-  AppDb() : catalogue(makeCatalogue(app)) { app.openDatabase(tmp.path() / "config"); }
+  AppDb() : catalogue(makeCatalogue(app)) { app.db().open(tmp.path() / "config"); }
 
   bj::value call(std::string_view op, std::string_view args) {
     auto r = catalogue.call(op, bj::parse(args).as_array());
@@ -79,9 +79,9 @@ TEST_F(AppDb, ConnectionQueryAndChangesOverJson) {
 
 TEST(AppDbMissing, OperationsFailWithoutTheStore) {
   App app;
-  auto r = app.DBConnections();
+  auto r = app.db().DBConnections();
   ASSERT_FALSE(r);
-  EXPECT_EQ(app.DBConnected(), std::vector<std::string>{});
+  EXPECT_EQ(app.db().DBConnected(), std::vector<std::string>{});
 }
 
 }  // namespace

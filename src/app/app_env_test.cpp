@@ -45,7 +45,7 @@ TEST(AppEnv, HostWithoutWsl) {
   const std::string saved = old ? old : "";
   ::setenv("PATH", "/usr/bin:/bin", 1);
   App app;
-  const HostFacts facts = app.HostInfo();
+  const HostFacts facts = app.envs().HostInfo();
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(facts.os, "linux");
   EXPECT_FALSE(facts.wsl);

@@ -94,12 +94,12 @@ TEST(AppSearch, ANewerSearchEmptiesTheOlderOne) {
     std::atomic<bool> firstDone{false};
     Result<search::SearchResult> first;
     std::thread older([&] {
-      first = app.Search(t.root.string(), {.pattern = "hit", .maxResults = 100000});
+      first = app.search().Search(t.root.string(), {.pattern = "hit", .maxResults = 100000});
       firstDone = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     bool overlapped = !firstDone;
-    auto second = app.Search((t.root / "small").string(), {.pattern = "hit"});
+    auto second = app.search().Search((t.root / "small").string(), {.pattern = "hit"});
     older.join();
     ASSERT_TRUE(second);
     ASSERT_TRUE(first) << first.error().text;

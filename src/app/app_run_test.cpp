@@ -133,7 +133,7 @@ TEST_F(AppRun, CommandStopAndTerminal) {
 }
 
 TEST_F(AppRun, SystemInfoAndImports) {
-  app->setWebViewVersion("2.44.1");
+  app->info().setWebViewVersion("2.44.1");
   auto info = catalogue.call("SystemInfo", {});
   ASSERT_TRUE(info) << info.error();
   EXPECT_EQ(info->at("webView2"), "2.44.1");

@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   app::App application(std::move(*store));
-  application.openDatabase(application.configStore()->Dir());
+  application.db().open(application.config().store()->Dir());
   if (!cl->folder.empty()) {
-    if (auto opened = application.openAtStart(cl->folder); !opened) {
+    if (auto opened = application.config().openAtStart(cl->folder); !opened) {
       std::fprintf(stderr, "talvoro: %s\n", opened.error().text.c_str());
       return 2;
     }
@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
   }
 #endif
   // --serve only prints the address; otherwise the page gets an app window of its own.
-  const shell::BrowserOptions browser{.port = cl->port,
-                                      .appWindow = !cl->serve,
-                                      .profile = application.configStore()->Dir() / "app-window"};
+  const shell::BrowserOptions browser{
+      .port = cl->port,
+      .appWindow = !cl->serve,
+      .profile = application.config().store()->Dir() / "app-window"};
   return shell::runBrowser(application, catalogue, window, browser);
 }

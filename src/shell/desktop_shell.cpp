@@ -83,7 +83,7 @@ DesktopEnd runDesktop(app::App& app, const app::Catalogue& catalogue, const Wind
     return DesktopEnd::failed;
   }
   platform::onTerminateRequest([&host] { host.window().destroy(); });
-  app.setWebViewVersion(host.window().engineVersion());
+  app.info().setWebViewVersion(host.window().engineVersion());
   app.startup(host);
   host.window().run(host.server().pageUrl());
   app.shutdown(host);

@@ -9,6 +9,18 @@ namespace tv::shell {
 
 namespace bj = boost::json;
 
+Host::Host(app::App& app, const app::Catalogue& catalogue) : app_(app), catalogue_(catalogue) {
+  catalogue_.add("window.setTitle", windowOps_, &WindowOps::setTitle);
+  catalogue_.add("window.openURL", windowOps_, &WindowOps::openURL);
+  catalogue_.add("window.clipboardSetText", windowOps_, &WindowOps::clipboardSetText);
+  catalogue_.add("window.clipboardGetText", windowOps_, &WindowOps::clipboardGetText);
+  catalogue_.add("window.minimise", windowOps_, &WindowOps::minimise);
+  catalogue_.add("window.toggleMaximise", windowOps_, &WindowOps::toggleMaximise);
+  catalogue_.add("window.isMaximised", windowOps_, &WindowOps::isMaximised);
+  catalogue_.add("window.startDrag", windowOps_, &WindowOps::startDrag);
+  catalogue_.add("window.close", windowOps_, &WindowOps::close);
+}
+
 Host::~Host() {
   stopServing();
 }
@@ -18,7 +30,9 @@ Status Host::serve(std::uint16_t port) {
   opts.port = port;
   opts.token = TV_TRY(bridge::newToken());
   opts.assets = [](std::string_view path) { return bridge::findAsset(bridge::pageAssets(), path); };
-  opts.dispatch = [this](std::string_view op, const bj::array& args) { return dispatch(op, args); };
+  opts.dispatch = [this](std::string_view op, const bj::array& args) {
+    return catalogue_.call(op, args);
+  };
   // Image files for the page's previews; the server checks the session as for every request.
   opts.routes["/localfile"] = [](std::string_view query) {
     auto a = fsops::localFile(query);
@@ -47,50 +61,8 @@ void Host::stopServing() {
   server_.reset();
 }
 
-bridge::CallResult Host::dispatch(std::string_view op, const bj::array& args) {
-  if (op.starts_with("window.")) return windowOp(op, args);
-  return catalogue_.call(op, args);
-}
-
-namespace {
-
-template <class T>
-bridge::CallResult answer(Result<T> r) {
-  if (!r) return std::unexpected(r.error().text);
-  if constexpr (std::is_void_v<T>) {
-    return bj::value(nullptr);
-  } else {
-    return bj::value(*r);
-  }
-}
-
-}  // namespace
-
-bridge::CallResult Host::windowOp(std::string_view op, const bj::array& args) {
-  const auto text = [&]() -> Result<std::string> {
-    if (args.size() != 1 || !args[0].is_string())
-      return fail(std::string(op) + ": expected one string argument");
-    return std::string(args[0].get_string());
-  };
-  if (op == "window.setTitle") {
-    auto t = text();
-    return t ? answer(controls().setTitle(*t)) : answer(Status(std::unexpected(t.error())));
-  }
-  if (op == "window.openURL") {
-    auto t = text();
-    return t ? answer(platform::openExternal(*t)) : answer(Status(std::unexpected(t.error())));
-  }
-  if (op == "window.clipboardSetText") {
-    auto t = text();
-    return t ? answer(controls().setClipboardText(*t)) : answer(Status(std::unexpected(t.error())));
-  }
-  if (op == "window.minimise") return answer(controls().minimise());
-  if (op == "window.toggleMaximise") return answer(controls().toggleMaximise());
-  if (op == "window.isMaximised") return answer(controls().isMaximised());
-  if (op == "window.clipboardGetText") return answer(controls().clipboardText());
-  if (op == "window.startDrag") return answer(controls().startDrag());
-  if (op == "window.close") return answer(requestClose());
-  return std::unexpected("unknown operation \"" + std::string(op) + "\"");
+Status Host::WindowOps::openURL(const std::string& url) {
+  return platform::openExternal(url);
 }
 
 }  // namespace tv::shell

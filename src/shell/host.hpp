@@ -1,7 +1,7 @@
 #pragma once
-// What both shells share: the loopback server that serves the page, the routing of the
-// page's calls (window operations to the shell, everything else to the catalogue) and event
-// delivery. A shell adds its window, its main loop and the window operations.
+// What both shells share: the loopback server that serves the page, the page's calls (the
+// application's catalogue with the window operations bound beside its rows) and event
+// delivery. A shell adds its window, its main loop and what carries out the window operations.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@ namespace tv::shell {
 
 class Host : public app::ShellContext {
  public:
-  Host(app::App& app, const app::Catalogue& catalogue) : app_(app), catalogue_(catalogue) {}
+  Host(app::App& app, const app::Catalogue& catalogue);
   ~Host() override;
 
   // Starts serving on 127.0.0.1:port (0: any free port) with a new session token.
@@ -38,10 +38,24 @@ class Host : public app::ShellContext {
   app::App& app_;
 
  private:
-  bridge::CallResult dispatch(std::string_view op, const boost::json::array& args);
-  bridge::CallResult windowOp(std::string_view op, const boost::json::array& args);
+  // The "window.*" operations, bound like the application's own.
+  struct WindowOps {
+    Host& host;
+    Status setTitle(const std::string& title) { return host.controls().setTitle(title); }
+    Status openURL(const std::string& url);
+    Status clipboardSetText(const std::string& text) {
+      return host.controls().setClipboardText(text);
+    }
+    Result<std::string> clipboardGetText() { return host.controls().clipboardText(); }
+    Status minimise() { return host.controls().minimise(); }
+    Status toggleMaximise() { return host.controls().toggleMaximise(); }
+    Result<bool> isMaximised() { return host.controls().isMaximised(); }
+    Status startDrag() { return host.controls().startDrag(); }
+    Status close() { return host.requestClose(); }
+  };
 
-  const app::Catalogue& catalogue_;
+  WindowOps windowOps_{*this};
+  app::Catalogue catalogue_;  // the application's rows and the window operations
   std::unique_ptr<bridge::Server> server_;
 };
 

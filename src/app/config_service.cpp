@@ -1,5 +1,5 @@
 // Bound operations of the configuration store.
-#include "app/app.hpp"
+#include "app/config_service.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,32 +17,43 @@ Error noStore() {
 
 }  // namespace
 
-App::App(std::unique_ptr<config::Store> store) : store_(std::move(store)) {}
+void ConfigService::bind(Catalogue& c) {
+  c.add("GetSettings", *this, &ConfigService::GetSettings);
+  c.add("GetDefaultSettings", *this, &ConfigService::GetDefaultSettings);
+  c.add("GetConfigPaths", *this, &ConfigService::GetConfigPaths);
+  c.add("GetSnippets", *this, &ConfigService::GetSnippets);
+  c.add("GetState", *this, &ConfigService::GetState);
+  c.add("SaveState", *this, &ConfigService::SaveState);
+}
 
-config::LoadedSettings App::loadSettings() const {
+config::LoadedSettings ConfigService::loadSettings() const {
   if (!store_) return {config::Defaults(), fail(noStore())};
   return store_->LoadSettings();
 }
 
-Result<config::Settings> App::GetSettings() {
+std::string ConfigService::searchExclude() const {
+  return loadSettings().settings.searchExclude;
+}
+
+Result<config::Settings> ConfigService::GetSettings() {
   return loadSettings().checked();
 }
 
-config::Settings App::GetDefaultSettings() const {
+config::Settings ConfigService::GetDefaultSettings() const {
   return config::Defaults();
 }
 
-Result<config::ConfigPaths> App::GetConfigPaths() const {
+Result<config::ConfigPaths> ConfigService::GetConfigPaths() const {
   if (!store_) return fail(noStore());
   return store_->Paths();
 }
 
-Result<std::string> App::GetSnippets() const {
+Result<std::string> ConfigService::GetSnippets() const {
   if (!store_) return fail(noStore());
   return store_->LoadSnippets();
 }
 
-Status App::openAtStart(const std::string& folder) {
+Status ConfigService::openAtStart(const std::string& folder) {
   std::error_code ec;
   auto path = std::filesystem::absolute(folder, ec);
   if (!ec) path = std::filesystem::weakly_canonical(path, ec);
@@ -53,7 +64,7 @@ Status App::openAtStart(const std::string& folder) {
   return {};
 }
 
-config::State App::GetState() {
+config::State ConfigService::GetState() {
   config::State state;
   if (store_) state = store_->LoadState();
   std::string start;
@@ -71,7 +82,7 @@ config::State App::GetState() {
   return state;
 }
 
-Status App::SaveState(const config::State& state) {
+Status ConfigService::SaveState(const config::State& state) {
   if (!store_) return fail(noStore());
   return store_->SaveState(state);
 }

@@ -2,7 +2,7 @@
 // streamed output, formatters, tool versions and the external terminal.
 #include <chrono>
 
-#include "app/app.hpp"
+#include "app/run_service.hpp"
 #include "base/text.hpp"
 #include "env/command.hpp"
 #include "env/wslpath.hpp"
@@ -15,11 +15,6 @@ namespace {
 // Probes of installed tools share this much time; a probe still running is stopped then.
 constexpr auto kDetectLimit = std::chrono::seconds(20);
 
-// Templates are keyed by the environment's kind: exactly "wsl", or "windows" for the host.
-std::string kindOf(const Env& env) {
-  return env.isWSL() ? "wsl" : "windows";
-}
-
 // Languages[language].<commands>[kind], empty when any part is missing.
 template <class Member>
 std::string templateFor(const config::Settings& settings, const std::string& language,
@@ -31,14 +26,25 @@ std::string templateFor(const config::Settings& settings, const std::string& lan
 
 }  // namespace
 
-void App::emitRun(const runner::Event& event) {
-  boost::json::array args;
-  args.push_back(json::encode(event));
-  emitEvent("run:event", std::move(args));
+void RunService::bind(Catalogue& c) {
+  c.add("RunFile", *this, &RunService::RunFile, {0});
+  c.add("RunCommand", *this, &RunService::RunCommand, {0});
+  c.add("StopRun", *this, &RunService::StopRun);
+  c.add("Format", *this, &RunService::Format, {0});
+  c.add("DetectTools", *this, &RunService::DetectTools);
+  c.add("OpenTerminal", *this, &RunService::OpenTerminal, {0});
 }
 
-Status App::RunFile(const std::string& path, const std::string& language, const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings().checked());
+Status RunService::stream(const Env& env, const std::string& dir, const std::string& line) {
+  return runner_.Start(env, dir, line, [this](const runner::Event& event) {
+    boost::json::array args;
+    args.push_back(json::encode(event));
+    page_.emit("run:event", std::move(args));
+  });
+}
+
+Status RunService::RunFile(const std::string& path, const std::string& language, const Env& env) {
+  const config::Settings settings = TV_TRY(config_.loadSettings().checked());
   const Env effective = env::effective(path, env);
   const std::string kind = kindOf(effective);
   const std::string tmpl = templateFor(settings, language, &config::LanguageSettings::run, kind);
@@ -48,23 +54,22 @@ Status App::RunFile(const std::string& path, const std::string& language, const 
                 ")");
   }
   const std::string dir = runner::splitPath(path).dir;
-  return runner_.Start(effective, dir, runner::Expand(tmpl, effective, path, dir),
-                       [this](const runner::Event& e) { emitRun(e); });
+  return stream(effective, dir, runner::Expand(tmpl, effective, path, dir));
 }
 
-Status App::RunCommand(const std::string& folder, const std::string& command, const Env& env) {
+Status RunService::RunCommand(const std::string& folder, const std::string& command,
+                              const Env& env) {
   const Env effective = env::effective(folder, env);
-  return runner_.Start(effective, folder, runner::Expand(command, effective, "", folder),
-                       [this](const runner::Event& e) { emitRun(e); });
+  return stream(effective, folder, runner::Expand(command, effective, "", folder));
 }
 
-bool App::StopRun() {
+bool RunService::StopRun() {
   return runner_.Stop();
 }
 
-Result<std::string> App::Format(const std::string& path, const std::string& language,
-                                const std::string& text, const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings().checked());
+Result<std::string> RunService::Format(const std::string& path, const std::string& language,
+                                       const std::string& text, const Env& env) {
+  const config::Settings settings = TV_TRY(config_.loadSettings().checked());
   const Env effective = env::effective(path, env);
   const std::string tmpl =
       templateFor(settings, language, &config::LanguageSettings::format, kindOf(effective));
@@ -75,8 +80,8 @@ Result<std::string> App::Format(const std::string& path, const std::string& lang
   return runner::Filter(root_, effective, dir, runner::Expand(tmpl, effective, path, dir), text);
 }
 
-Result<std::map<std::string, std::string>> App::DetectTools(const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings().checked());
+Result<std::map<std::string, std::string>> RunService::DetectTools(const Env& env) {
+  const config::Settings settings = TV_TRY(config_.loadSettings().checked());
   const Env probed = env::effective("", env);
   const std::string kind = kindOf(probed);
   std::map<std::string, std::string> commands;
@@ -89,12 +94,12 @@ Result<std::map<std::string, std::string>> App::DetectTools(const Env& env) {
   return runner::ProbeVersions(root_.withTimeout(kDetectLimit), probed, commands);
 }
 
-Status App::OpenTerminal(const std::string& folder, const Env& env) {
-  const config::Settings settings = TV_TRY(loadSettings().checked());
+Status RunService::OpenTerminal(const std::string& folder, const Env& env) {
+  const config::Settings settings = TV_TRY(config_.loadSettings().checked());
   const Env effective = env::effective(folder, env);
   const std::string tmpl = config::commandFor(settings.terminal, kindOf(effective)).value_or("");
   if (tmpl.empty()) return fail("no terminal configured for " + env::Label(effective));
-  return runner::Detach(detached_, root_, effective, folder,
+  return runner::Detach(opened_, root_, effective, folder,
                         runner::windowsLine(tmpl, effective, folder));
 }
 

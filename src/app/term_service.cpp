@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/agent_line.hpp"
-#include "app/app.hpp"
+#include "app/term_service.hpp"
 #include "base/text.hpp"
 #include "env/command.hpp"
 #include "env/exec.hpp"
@@ -13,12 +13,6 @@
 
 namespace tv::app {
 namespace {
-
-constexpr auto kWSLHomeLimit = std::chrono::seconds(15);
-
-std::string kindOf(const Env& env) {
-  return env.isWSL() ? "wsl" : "windows";
-}
 
 // The user's home folder on the host, as the terminal's folder when none is given.
 Result<std::string> hostHome() {
@@ -30,38 +24,44 @@ Result<std::string> hostHome() {
 
 }  // namespace
 
-void App::TermEvents::Data(const std::string& id, std::string text) {
+void TermService::bind(Catalogue& c) {
+  c.add("TermStart", *this, &TermService::TermStart, {1});
+  c.add("TermStartAgent", *this, &TermService::TermStartAgent, {2});
+  c.add("TermWrite", *this, &TermService::TermWrite);
+  c.add("TermResize", *this, &TermService::TermResize);
+  c.add("TermClose", *this, &TermService::TermClose);
+  c.add("TermCloseAll", *this, &TermService::TermCloseAll);
+}
+
+void TermService::Events::Data(const std::string& id, std::string text) {
   boost::json::array args;
   args.push_back(json::encode(term::TermData{id, std::move(text)}));
-  app.emitEvent("term:data", std::move(args));
+  page.emit("term:data", std::move(args));
 }
 
-void App::TermEvents::Exit(const std::string& id, std::int64_t code) {
+void TermService::Events::Exit(const std::string& id, std::int64_t code) {
   boost::json::array args;
   args.push_back(json::encode(term::TermExit{id, code}));
-  app.emitEvent("term:exit", std::move(args));
+  page.emit("term:exit", std::move(args));
 }
 
-std::size_t App::TermEvents::unsentBytes() const {
-  return app.ctx_ ? app.ctx_->unsentEventBytes() : 0;
+Result<std::string> TermService::startFolder(const std::string& folder, const Env& effective) {
+  if (!folder.empty()) return folder;
+  return effective.isWSL() ? envs_.WSLHome(effective.distro) : hostHome();
 }
 
-Result<Env> App::startSession(const std::string& id, const Env& env, const std::string& dir,
-                              const std::string& line, int columns, int rows) {
+Result<Env> TermService::startSession(const std::string& id, const Env& env, const std::string& dir,
+                                      const std::string& line, int columns, int rows) {
   if (auto started = terms_.Start(id, line, dir, columns, rows); !started)
     return fail(started.error());
   return env;
 }
 
-Result<Env> App::TermStart(const std::string& id, const std::string& folder, const Env& env,
-                           int columns, int rows) {
-  const config::Settings settings = TV_TRY(loadSettings().checked());
+Result<Env> TermService::TermStart(const std::string& id, const std::string& folder, const Env& env,
+                                   int columns, int rows) {
+  const config::Settings settings = TV_TRY(config_.loadSettings().checked());
   const Env effective = folder.empty() ? env::effective("", env) : env::effective(folder, env);
-  std::string dir = folder;
-  if (dir.empty()) {
-    dir = effective.isWSL() ? TV_TRY(env::Home(effective, root_.withTimeout(kWSLHomeLimit)))
-                            : TV_TRY(hostHome());
-  }
+  const std::string dir = TV_TRY(startFolder(folder, effective));
   const std::string tmpl =
       config::commandFor(settings.integratedTerminal, kindOf(effective)).value_or("");
   if (tmpl.empty()) {
@@ -73,9 +73,10 @@ Result<Env> App::TermStart(const std::string& id, const std::string& folder, con
                       runner::windowsLine(tmpl, effective, dir), columns, rows);
 }
 
-Result<Env> App::TermStartAgent(const std::string& id, const std::string& agent,
-                                const std::string& folder, const Env& env, int columns, int rows) {
-  const config::Settings settings = TV_TRY(loadSettings().checked());
+Result<Env> TermService::TermStartAgent(const std::string& id, const std::string& agent,
+                                        const std::string& folder, const Env& env, int columns,
+                                        int rows) {
+  const config::Settings settings = TV_TRY(config_.loadSettings().checked());
   const Env effective = folder.empty() ? env::effective("", env) : env::effective(folder, env);
   const std::string kind = kindOf(effective);
   // The last entry of that name decides, even with an empty command for this kind.
@@ -87,29 +88,25 @@ Result<Env> App::TermStartAgent(const std::string& id, const std::string& agent,
     return fail("no command configured for agent " + quote(agent) + " in " + env::Label(effective) +
                 " (settings.json → agents)");
   }
-  std::string dir = folder;
-  if (dir.empty()) {
-    dir = effective.isWSL() ? TV_TRY(env::Home(effective, root_.withTimeout(kWSLHomeLimit)))
-                            : TV_TRY(hostHome());
-  }
+  const std::string dir = TV_TRY(startFolder(folder, effective));
   // A WSL line carries its folder itself.
   return startSession(id, effective, effective.isWSL() ? "" : dir,
                       agentLine(effective, command, dir), columns, rows);
 }
 
-Status App::TermWrite(const std::string& id, const std::string& data) {
+Status TermService::TermWrite(const std::string& id, const std::string& data) {
   return terms_.Write(id, data);
 }
 
-Status App::TermResize(const std::string& id, int columns, int rows) {
+Status TermService::TermResize(const std::string& id, int columns, int rows) {
   return terms_.Resize(id, columns, rows);
 }
 
-void App::TermClose(const std::string& id) {
+void TermService::TermClose(const std::string& id) {
   terms_.Close(id);
 }
 
-void App::TermCloseAll() {
+void TermService::TermCloseAll() {
   terms_.CloseAll();
 }
 

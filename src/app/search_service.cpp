@@ -2,7 +2,7 @@
 // together, a newer search cancels the older.
 #include <chrono>
 
-#include "app/app.hpp"
+#include "app/search_service.hpp"
 
 namespace tv::app {
 namespace {
@@ -11,27 +11,29 @@ constexpr auto kSearchLimit = std::chrono::seconds(120);
 
 }  // namespace
 
-std::string App::searchExclude() const {
-  return loadSettings().settings.searchExclude;
+void SearchService::bind(Catalogue& c) {
+  c.add("Search", *this, &SearchService::Search, {0});
+  c.add("CancelSearch", *this, &SearchService::CancelSearch);
+  c.add("ReplaceInFiles", *this, &SearchService::ReplaceInFiles, {0});
 }
 
-Result<search::SearchResult> App::Search(const std::string& root, search::Query query) {
+Result<search::SearchResult> SearchService::Search(const std::string& root, search::Query query) {
   auto lease = searches_.begin(root_.withTimeout(kSearchLimit), query.generation);
   const Context& call = lease.context();
-  if (query.exclude.empty()) query.exclude = searchExclude();
+  if (query.exclude.empty()) query.exclude = config_.searchExclude();
   auto result = search::run(call, root, query);
   call.cancel();  // releases the deadline's timer
   if (!result && result.error().is(Errc::cancelled)) return search::SearchResult{};
   return result;
 }
 
-void App::CancelSearch() {
+void SearchService::CancelSearch() {
   searches_.cancelAll();
 }
 
-Result<search::ReplaceResult> App::ReplaceInFiles(const std::vector<std::string>& paths,
-                                                  const search::Query& query,
-                                                  const std::string& replacement) {
+Result<search::ReplaceResult> SearchService::ReplaceInFiles(const std::vector<std::string>& paths,
+                                                            const search::Query& query,
+                                                            const std::string& replacement) {
   auto outcome = search::replaceAll(paths, replacement, query);
   if (!outcome.status) return fail(outcome.status.error());
   return outcome.counts;
