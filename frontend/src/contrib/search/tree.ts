@@ -107,9 +107,18 @@ function hitRow(file: FileResult, match: Match, replacing: boolean): HTMLElement
   return row;
 }
 
+// The tree's scroll position as last scrolled, kept so that a redraw of the same result stays
+// where the user was without asking the page for it: reading it before a redraw would lay out
+// every old row first, and with thousands of rows that is most of the drawing time.
+let scrolled = 0;
+let drawn: unknown = null;
+
 export function renderSearchResults(): void {
   const tree = host('search-results');
-  const files = state.shown?.result.files;
+  const result = state.shown?.result ?? null;
+  const files = result?.files;
+  const same = result === drawn;
+  drawn = result;
   if (!files) {
     tree.replaceChildren();
     return;
@@ -122,7 +131,12 @@ export function renderSearchResults(): void {
     rows.push(fileRow(file, matches));
     if (!state.collapsed.has(file.path)) for (const m of matches) rows.push(hitRow(file, m, replacing));
   }
-  const scroll = tree.scrollTop;
+  const at = same ? scrolled : 0;
   tree.replaceChildren(...rows);
-  tree.scrollTop = scroll;
+  if (at > 0 || scrolled > 0) tree.scrollTop = at;
+}
+
+export function trackTreeScroll(): void {
+  const tree = host('search-results');
+  tree.addEventListener('scroll', () => (scrolled = tree.scrollTop), { passive: true });
 }
