@@ -60,6 +60,28 @@ describe('terminal panel', { timeout: 120000 }, () => {
     await page.waitForSelector('#pane-run.active');
   });
 
+  test('yes floods a terminal; Ctrl+C stops it at once and the page keeps answering', async () => {
+    await page.click('#term-new');
+    await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
+    await page.keyboard.type('yes flood-line\n');
+    await waitScreen(/flood-line/);
+    await page.waitForTimeout(1500);
+    // A frame of the page while the flood goes on.
+    const frameMs = await page.evaluate(() => new Promise((resolve) => {
+      const t = performance.now();
+      requestAnimationFrame(() => resolve(performance.now() - t));
+    }));
+    const t0 = Date.now();
+    await page.keyboard.press('Control+c');
+    await page.keyboard.type('echo stopped-$((1+1))\n');
+    await waitScreen(/stopped-2\s*\n/);
+    const stopMs = Date.now() - t0;
+    console.log(`frame during the flood ${frameMs.toFixed(0)} ms, Ctrl+C to the next command's output ${stopMs} ms`);
+    assert.ok(frameMs < 1000, `a frame took ${frameMs} ms`);
+    assert.ok(stopMs < 2000, `Ctrl+C took ${stopMs} ms`);
+    await page.click('.term-tab.active .tab-x');
+  });
+
   test('a shell that exits keeps its tab, struck through, with its code in grey', async () => {
     await page.keyboard.press('Alt+F12');
     await page.waitForSelector('.term-tab.active');

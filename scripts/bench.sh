@@ -8,7 +8,8 @@ ninja -C build/release talvoro talvoro-desktop.so bare_window bridge_bench searc
   term_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search searchview imports db git term hostile)
+[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search searchview imports db git term termpage
+  hostile)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
@@ -35,6 +36,7 @@ for name in "${want[@]}"; do
     searchview) node bench/searchview/searchview.mjs build/release/talvoro "$(scripts/bench_search_tree.sh)" ;;
     git) build/release/bench/git_bench ;;
     term) build/release/bench/term_bench ;;
+    termpage) node bench/termpage/termpage.mjs build/release/talvoro ;;
     hostile) node bench/hostile/hostile.mjs build/release/talvoro ;;
     *) echo "unknown benchmark $name" >&2; exit 2 ;;
   esac

@@ -1,6 +1,6 @@
 // The floor of the large-file benchmark: the bare editor; the file's text arrives over one
 // WebSocket message and goes back over another, as the real page's reads and writes do.
-import { monaco } from '../../frontend/src/monaco';
+import { monaco } from '../../frontend/src/editor/monaco';
 
 const editor = monaco.editor.create(document.getElementById('editor'), {
   model: monaco.editor.createModel('', 'go'),

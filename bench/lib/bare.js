@@ -1,6 +1,6 @@
 // The floor of the page benchmarks: the same editor library with nothing around it, holding
 // the same file, fetched from the floor's static server.
-import { monaco } from '../../frontend/src/monaco';
+import { monaco } from '../../frontend/src/editor/monaco';
 
 const text = await (await fetch('/big.go')).text();
 const host = document.getElementById('editor');

@@ -36,8 +36,9 @@ export async function buildBarePage(dir, entry, files = {}) {
   const esbuild = require('esbuild');
   const assets = join(dir, 'assets');
   await mkdir(assets, { recursive: true });
+  // Entries beside a benchmark find the page's packages where the page does.
   const common = { absWorkingDir: frontend, bundle: true, minify: true, format: 'esm', target: ['es2022'],
-    logLevel: 'warning', outdir: assets };
+    logLevel: 'warning', outdir: assets, nodePaths: [join(frontend, 'node_modules')] };
   await esbuild.build({ ...common, entryPoints: { bare: entry }, loader: { '.ttf': 'file' },
     assetNames: '[name]-[hash]', publicPath: '/assets' });
   await esbuild.build({ ...common, entryPoints: { 'editor.worker': 'monaco-editor/esm/vs/editor/editor.worker.js' } });

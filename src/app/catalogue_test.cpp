@@ -175,7 +175,8 @@ TEST(Catalogue, PathsHoldingNulAreRefusedBeforeTheOperationRuns) {
   std::istringstream names(
       "Version SetDirty Quit GetSettings GetDefaultSettings GetConfigPaths GetSnippets GetState "
       "SaveState HostInfo ListDistros WSLHome CancelSearch StopRun DetectTools TermWrite "
-      "TermResize TermClose TermCloseAll LspSend LspStop LspStopAll SystemInfo DBConnections "
+      "TermResize TermAck TermClose TermCloseAll LspSend LspStop LspStopAll SystemInfo "
+      "DBConnections "
       "DBSaveConnection DBSetConnectionView DBDeleteConnection DBConsole DBTest DBConnect "
       "DBDisconnect DBConnected DBSchemas DBTables DBColumns DBQuery DBCancel DBApplyChanges");
   for (std::string name; names >> name;)

@@ -29,6 +29,7 @@ void TermService::bind(Catalogue& c) {
   c.add("TermStartAgent", *this, &TermService::TermStartAgent, {2});
   c.add("TermWrite", *this, &TermService::TermWrite);
   c.add("TermResize", *this, &TermService::TermResize);
+  c.add("TermAck", *this, &TermService::TermAck);
   c.add("TermClose", *this, &TermService::TermClose);
   c.add("TermCloseAll", *this, &TermService::TermCloseAll);
 }
@@ -100,6 +101,10 @@ Status TermService::TermWrite(const std::string& id, const std::string& data) {
 
 Status TermService::TermResize(const std::string& id, int columns, int rows) {
   return terms_.Resize(id, columns, rows);
+}
+
+Status TermService::TermAck(const std::string& id, std::int64_t units) {
+  return terms_.Ack(id, units);
 }
 
 void TermService::TermClose(const std::string& id) {

@@ -29,6 +29,7 @@ class TermService {
                              const std::string& folder, const Env& env, int columns, int rows);
   Status TermWrite(const std::string& id, const std::string& data);
   Status TermResize(const std::string& id, int columns, int rows);
+  Status TermAck(const std::string& id, std::int64_t units);
   void TermClose(const std::string& id);
   void TermCloseAll();
 

@@ -12,6 +12,20 @@ namespace tv::term {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// The length of valid UTF-8 text in UTF-16 units, which is how the page counts what it shows.
+std::int64_t utf16Units(std::string_view text) {
+  std::int64_t units = 0;
+  for (const unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;
+    if (c >= 0xF0) ++units;  // a character outside the BMP is a surrogate pair
+  }
+  return units;
+}
+
+}  // namespace
+
 struct Manager::Session {
   Session(std::string i, platform::PseudoTerminal t) : id(std::move(i)), pty(std::move(t)) {}
 
@@ -19,6 +33,12 @@ struct Manager::Session {
   platform::PseudoTerminal pty;  // open until the last holder lets go of the session
   std::atomic<bool> closing{false};
   std::thread waiter;  // joined by the reader
+
+  std::mutex flowMu;  // guards the counts below
+  std::condition_variable flowed;
+  bool acking = false;  // the page has acknowledged at least once
+  std::int64_t sentUnits = 0;
+  std::int64_t ackedUnits = 0;
 
   std::mutex mu;  // guards done and code
   std::condition_variable ended;
@@ -92,7 +112,14 @@ void Manager::pump(std::shared_ptr<Session> s) {
   Clock::time_point since;
   auto report = [&] {
     const std::size_t cut = completePrefix(out);
-    if (cut > 0) events_.Data(s->id, validUtf8(std::string_view(out).substr(0, cut)));
+    if (cut > 0) {
+      std::string text = validUtf8(std::string_view(out).substr(0, cut));
+      {
+        std::lock_guard lock(s->flowMu);
+        s->sentUnits += utf16Units(text);
+      }
+      events_.Data(s->id, std::move(text));
+    }
     out.erase(0, cut);
     fresh = false;
   };
@@ -102,6 +129,13 @@ void Manager::pump(std::shared_ptr<Session> s) {
     // The page is behind: leave the output in the terminal, where the program blocks on it.
     while (!s->closing && events_.unsentBytes() > limits_.unsentHigh)
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    // The page's emulator is behind: a flood must not bury the answer to a Ctrl+C under
+    // output the page has yet to draw.
+    {
+      std::unique_lock lock(s->flowMu);
+      while (!s->closing && s->acking && s->sentUnits - s->ackedUnits > limits_.unackedHigh)
+        s->flowed.wait_for(lock, std::chrono::milliseconds(50));
+    }
 
     auto wait = std::chrono::milliseconds(100);
     if (fresh) {
@@ -163,6 +197,19 @@ Status Manager::Resize(const std::string& id, long long columns, long long rows)
   auto s = find(id);
   if (!s) return fail("terminal " + id + " is not running");
   return s->pty.resize(platform::terminalSize(columns, rows));
+}
+
+Status Manager::Ack(const std::string& id, std::int64_t units) {
+  auto s = find(id);
+  if (!s) return fail("terminal " + id + " is not running");
+  {
+    std::lock_guard lock(s->flowMu);
+    s->acking = true;
+    // More than was sent would let the page lift the pause for output still to come.
+    s->ackedUnits = std::min(s->sentUnits, s->ackedUnits + std::max<std::int64_t>(0, units));
+  }
+  s->flowed.notify_all();
+  return {};
 }
 
 void Manager::Close(const std::string& id) {

@@ -54,6 +54,9 @@ struct Limits {
   std::chrono::milliseconds frameDelay{16};  // longest wait before sending what was read
   std::size_t frameBytes = 64 * 1024;        // a frame never grows past this
   std::size_t unsentHigh = 1024 * 1024;      // reading pauses above this many unsent bytes
+  // Once a page acknowledges what its emulator has shown, reading also pauses while this many
+  // characters (UTF-16 units, as the page counts them) are sent and not yet acknowledged.
+  std::int64_t unackedHigh = 1024 * 1024;
 };
 
 class Manager {
@@ -72,6 +75,9 @@ class Manager {
                long long columns, long long rows);
   Status Write(const std::string& id, std::string_view text);
   Status Resize(const std::string& id, long long columns, long long rows);
+  // The page's emulator has shown `units` more characters of the session's output. A page that
+  // never acknowledges gets the output as fast as its connection takes it.
+  Status Ack(const std::string& id, std::int64_t units);
   // Ends the session; its "exit" report still follows. Silent for an id that is not running.
   void Close(const std::string& id);
   void CloseAll();

@@ -194,6 +194,10 @@ export function TermWrite(id: string, data: string): Promise<void> {
 export function TermResize(id: string, cols: number, rows: number): Promise<void> {
   return call('TermResize', [id, cols, rows]);
 }
+/** The page's emulator has drawn `units` more characters of the session's output. */
+export function TermAck(id: string, units: number): Promise<void> {
+  return call('TermAck', [id, units]);
+}
 export function TermClose(id: string): Promise<void> {
   return call('TermClose', [id]);
 }

@@ -6,13 +6,17 @@ import '@xterm/xterm/css/xterm.css';
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal } from '@xterm/xterm';
 import type { ITerminalOptions } from '@xterm/xterm';
-import { clipboardGetText, clipboardSetText, onEvent, TermClose, TermCloseAll, TermResize, TermWrite } from '../platform/bridge';
+import { clipboardGetText, clipboardSetText, onEvent, TermAck, TermClose, TermCloseAll, TermResize, TermWrite } from '../platform/bridge';
 import type { Env } from '../platform/types';
 import { errorText } from '../base/paths';
 import { on } from './events';
 import { workbench } from './workbench';
 
 export const SCROLLBACK_LINES = 10_000;
+// Drawn output is acknowledged in batches of this many characters, or after a short quiet
+// spell: the back end reads on only while the page keeps up, so a flood never buries the page.
+const ACK_BATCH = 64 * 1024;
+const ACK_DELAY_MS = 20;
 
 export interface TerminalSession {
   readonly id: string;
@@ -25,6 +29,9 @@ export interface TerminalSession {
   host?: HTMLElement;
   tab?: HTMLElement;
   name?: string;
+  /** Drawn and not yet acknowledged. */
+  unacked: number;
+  ackTimer?: ReturnType<typeof setTimeout>;
 }
 
 const sessions = new Map<string, TerminalSession>();
@@ -53,7 +60,7 @@ export function createTerminalSession(onExit: (code: number) => void): TerminalS
   const term = new Terminal({ cursorBlink: true, scrollback: SCROLLBACK_LINES, allowTransparency: false, ...terminalOptions() });
   const fit = new FitAddon();
   term.loadAddon(fit);
-  const session: TerminalSession = { id: crypto.randomUUID(), term, fit, alive: false, writes: Promise.resolve(), onExit };
+  const session: TerminalSession = { id: crypto.randomUUID(), term, fit, alive: false, writes: Promise.resolve(), onExit, unacked: 0 };
   sessions.set(session.id, session);
   term.onData((data) => sendTerminalInput(session, data));
   term.onResize(({ cols, rows }) => {
@@ -80,6 +87,20 @@ function clipboardKey(session: TerminalSession, e: KeyboardEvent): boolean {
     return false;
   }
   return true;
+}
+
+function acknowledge(session: TerminalSession): void {
+  clearTimeout(session.ackTimer);
+  session.ackTimer = undefined;
+  const units = session.unacked;
+  session.unacked = 0;
+  if (units > 0 && session.alive) TermAck(session.id, units).catch(() => {});
+}
+
+function written(session: TerminalSession, units: number): void {
+  session.unacked += units;
+  if (session.unacked >= ACK_BATCH) acknowledge(session);
+  else session.ackTimer ??= setTimeout(() => acknowledge(session), ACK_DELAY_MS);
 }
 
 export function attachTerminal(session: TerminalSession, element: HTMLElement): void {
@@ -118,6 +139,7 @@ export function sendTerminalInput(session: TerminalSession, text: string): void 
 export function disposeTerminalSession(session: TerminalSession): void {
   if (session.alive) TermClose(session.id).catch(() => {});
   session.alive = false;
+  clearTimeout(session.ackTimer);
   sessions.delete(session.id);
   session.term.dispose();
 }
@@ -138,7 +160,10 @@ let started = false;
 export function setupTerminalSessions(): void {
   if (started) return;
   started = true;
-  onEvent('term:data', ({ id, data }) => sessions.get(id)?.term.write(data));
+  onEvent('term:data', ({ id, data }) => {
+    const session = sessions.get(id);
+    session?.term.write(data, () => written(session, data.length));
+  });
   onEvent('term:exit', ({ id, code }) => {
     const session = sessions.get(id);
     if (!session) return;
