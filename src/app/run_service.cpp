@@ -99,8 +99,7 @@ Status RunService::OpenTerminal(const std::string& folder, const Env& env) {
   const Env effective = env::effective(folder, env);
   const std::string tmpl = config::commandFor(settings.terminal, kindOf(effective)).value_or("");
   if (tmpl.empty()) return fail("no terminal configured for " + env::Label(effective));
-  return runner::Detach(opened_, root_, effective, folder,
-                        runner::windowsLine(tmpl, effective, folder));
+  return runner::Detach(effective, folder, runner::windowsLine(tmpl, effective, folder));
 }
 
 }  // namespace tv::app

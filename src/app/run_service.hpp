@@ -10,7 +10,6 @@
 #include "app/page.hpp"
 #include "base/context.hpp"
 #include "base/env_record.hpp"
-#include "base/task_group.hpp"
 #include "runner/runner.hpp"
 
 namespace tv::app {
@@ -41,8 +40,6 @@ class RunService {
   const ConfigService& config_;
   const Page& page_;
   runner::Runner runner_;
-  // Reapers of the programs opened for the user; they end with root_.
-  TaskGroup opened_;
 };
 
 }  // namespace tv::app

@@ -97,6 +97,9 @@ class Process {
   // Starts the child. When `ctx` ends while the child runs, its whole tree is killed. A context
   // that has already ended starts nothing and returns its reason.
   static Result<Process> start(const ProcessSpec& launch, const Context& ctx = {});
+  // Starts a program that is the user's from then on (an external terminal): no streams, never
+  // tied to this process, never waited for or stopped by it. Only a failure to start is told.
+  static Status startDetached(const ProcessSpec& launch);
 
   Process(Process&&) noexcept;
   Process& operator=(Process&&) noexcept;

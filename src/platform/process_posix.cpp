@@ -342,6 +342,22 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
   return Process(std::move(impl));
 }
 
+Status Process::startDetached(const ProcessSpec& launch) {
+  // A shell puts the program in the background and ends at once: the program, reparented to
+  // init, needs nobody to reap it, and the shell is reaped right here.
+  ProcessSpec shell;
+  shell.program = "/bin/sh";
+  shell.args = {"-c", "\"$0\" \"$@\" &", launch.program};
+  shell.args.insert(shell.args.end(), launch.args.begin(), launch.args.end());
+  shell.dir = launch.dir;
+  shell.env = launch.env;
+  shell.in = shell.out = shell.err = Stdio::null;
+  shell.outlivesUs = true;
+  Process p = TV_TRY(start(shell));
+  TV_TRY(p.wait());
+  return {};
+}
+
 // ---- run ----------------------------------------------------------------------------------
 
 Result<Completed> run(const ProcessSpec& launch, const Context& ctx, std::string_view input) {

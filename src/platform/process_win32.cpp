@@ -397,6 +397,16 @@ Result<Process> Process::start(const ProcessSpec& launch, const Context& ctx) {
   return Process(std::move(impl));
 }
 
+Status Process::startDetached(const ProcessSpec& launch) {
+  ProcessSpec own = launch;
+  own.in = own.out = own.err = Stdio::null;
+  own.outlivesUs = true;  // outside the job object that ends our children with us
+  Process p = TV_TRY(start(own));
+  // Letting go of the handle is all it takes: a process runs on without one.
+  p.impl_->process.reset();
+  return {};
+}
+
 // ---- run ----------------------------------------------------------------------------------
 
 Result<Completed> run(const ProcessSpec& launch, const Context& ctx, std::string_view input) {

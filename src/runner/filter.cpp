@@ -33,18 +33,11 @@ Result<std::string> Filter(const Context& ctx, const Env& env, std::string_view 
   return fail(Error(err, failure->code));
 }
 
-Status Detach(TaskGroup& tasks, const Context& ctx, const Env& env, std::string_view dir,
-              std::string_view line) {
+Status Detach(const Env& env, std::string_view dir, std::string_view line) {
   platform::ProcessSpec launch = env::Command(WindowsEnv, "", line);
   if (!dir.empty() && !env.isWSL()) launch.dir = dir;
-  launch.in = platform::Stdio::null;
-  launch.out = platform::Stdio::null;
-  launch.err = platform::Stdio::null;
-  auto process = platform::Process::start(launch, ctx);
-  if (!process) return fail(process.error());
-  // Only reaps it: the program is the user's now and is stopped from here only at shutdown.
-  tasks.spawn([p = std::move(*process)]() mutable { (void)p.wait(); });
-  return {};
+  // The program is the user's now: it outlives us and is never stopped from here.
+  return platform::Process::startDetached(launch);
 }
 
 std::map<std::string, std::string> ProbeVersions(

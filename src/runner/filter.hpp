@@ -8,7 +8,6 @@
 #include "base/context.hpp"
 #include "base/env_record.hpp"
 #include "base/error.hpp"
-#include "base/task_group.hpp"
 
 namespace tv::runner {
 
@@ -18,12 +17,10 @@ namespace tv::runner {
 Result<std::string> Filter(const Context& ctx, const Env& env, std::string_view dir,
                            std::string_view line, std::string_view input);
 
-// Starts `line` as a host command line that outlives the call: in `dir` for the host, in this
-// process's own folder for WSL (the line reaches the distribution itself). Only a failure to
-// start is reported. A task of `tasks` reaps it; when `ctx` ends (the application shuts down)
-// it is killed with its tree, as it would be anyway once this process has ended.
-Status Detach(TaskGroup& tasks, const Context& ctx, const Env& env, std::string_view dir,
-              std::string_view line);
+// Starts `line` as a host command line that is the user's from then on: in `dir` for the host,
+// in this process's own folder for WSL (the line reaches the distribution itself). Only a
+// failure to start is reported; the program is never waited for or stopped, and outlives us.
+Status Detach(const Env& env, std::string_view dir, std::string_view line);
 
 // Runs every version command (language id -> command line) at the same time in `env` and
 // returns the first line each printed (standard output and error together), or "not found"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace tv::runner {
@@ -66,8 +67,7 @@ TEST(Filter, ProbesShareOneDeadline) {
 TEST(Filter, DetachStartsInTheFolder) {
   const fs::path dir = fs::temp_directory_path() / "tv-runner-detach";
   fs::create_directories(dir);
-  TaskGroup tasks;
-  ASSERT_TRUE(Detach(tasks, Context(), WindowsEnv, dir.string(), "pwd > where.txt"));
+  ASSERT_TRUE(Detach(WindowsEnv, dir.string(), "pwd > where.txt"));
   std::string where;
   for (int i = 0; i < 200 && where.empty(); ++i) {
     std::this_thread::sleep_for(10ms);
@@ -76,18 +76,33 @@ TEST(Filter, DetachStartsInTheFolder) {
   }
   EXPECT_EQ(where, dir.string());
   fs::remove_all(dir);
-  EXPECT_FALSE(Detach(tasks, Context(), WindowsEnv, (dir / "gone").string(), "true"));
+  EXPECT_FALSE(Detach(WindowsEnv, (dir / "gone").string(), "true"));
 }
 
-TEST(Filter, DetachedProgramEndsWithItsContext) {
-  // Its reaper belongs to a task group that shutdown joins, so the program must not outlive
-  // the context that shutdown ends.
-  TaskGroup tasks;
-  const Context app = Context().withCancel();
-  ASSERT_TRUE(Detach(tasks, app, WindowsEnv, "", "sleep 30"));
-  EXPECT_FALSE(tasks.wait(100ms));
-  app.cancel();
-  EXPECT_TRUE(tasks.wait(5s));
+// The program is the user's: the call returns at once, and the program is no child of ours
+// that we would have to reap, or that would end with us.
+TEST(Filter, DetachedProgramIsNotOurs) {
+  const fs::path dir = fs::temp_directory_path() / "tv-runner-detached";
+  fs::create_directories(dir);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Detach(WindowsEnv, dir.string(), "echo $$ > pid.txt; exec sleep 3"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  long pid = 0;
+  for (int i = 0; i < 200 && pid == 0; ++i) {
+    std::this_thread::sleep_for(10ms);
+    std::ifstream in(dir / "pid.txt");
+    in >> pid;
+  }
+  ASSERT_GT(pid, 0);
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string state;
+  long parent = 0;
+  fields >> state >> parent;
+  EXPECT_NE(parent, std::stol(fs::read_symlink("/proc/self").string())) << line;
+  fs::remove_all(dir);
 }
 
 }  // namespace
