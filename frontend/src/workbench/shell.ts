@@ -11,6 +11,7 @@ import {
 } from '../platform/bridge';
 import { codicon, el } from '../ui/dom';
 import { host } from '../ui/hosts';
+import { setupSash } from '../ui/sash';
 import { getCommand } from './commands';
 import { on } from './events';
 import { menuEntries, registerMenuEntry } from './menu';
@@ -65,22 +66,6 @@ function showBoundCommands(): void {
     if (button.closest('.tv-rendered')) continue;
     button.classList.toggle('unbound', !getCommand(button.dataset.cmd!));
   }
-}
-
-function setupSash(id: string, follow: (e: MouseEvent) => void): void {
-  const sash = host(id);
-  sash.addEventListener('mousedown', (start) => {
-    start.preventDefault();
-    sash.classList.add('dragging');
-    const move = (e: MouseEvent) => follow(e);
-    const up = () => {
-      sash.classList.remove('dragging');
-      window.removeEventListener('mousemove', move);
-      window.removeEventListener('mouseup', up);
-    };
-    window.addEventListener('mousemove', move);
-    window.addEventListener('mouseup', up);
-  });
 }
 
 // ---- title bar -----------------------------------------------------------------------------

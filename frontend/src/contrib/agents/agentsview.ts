@@ -10,6 +10,7 @@ import { codicon, el } from '../../ui/dom';
 import { host } from '../../ui/hosts';
 import { notify } from '../../ui/notify';
 import { quickPick } from '../../ui/quickpick';
+import { setupSash } from '../../ui/sash';
 import { on } from '../../workbench/events';
 import {
   attachTerminal,
@@ -228,20 +229,8 @@ export function setupAgents(): void {
   );
   new ResizeObserver(() => fitAgent()).observe(host('agent-body'));
   on('settings', () => renderAgentLauncher());
-  const sash = host('sash-agents');
-  sash.addEventListener('mousedown', (start) => {
-    start.preventDefault();
-    sash.classList.add('dragging');
-    const move = (e: MouseEvent) => {
-      const width = Math.max(MIN_WIDTH_PX, Math.min(window.innerWidth - e.clientX, window.innerWidth * MAX_WIDTH_SHARE));
-      document.documentElement.style.setProperty('--agents-w', `${width}px`);
-    };
-    const up = () => {
-      sash.classList.remove('dragging');
-      window.removeEventListener('mousemove', move);
-      window.removeEventListener('mouseup', up);
-    };
-    window.addEventListener('mousemove', move);
-    window.addEventListener('mouseup', up);
+  setupSash('sash-agents', (e) => {
+    const width = Math.max(MIN_WIDTH_PX, Math.min(window.innerWidth - e.clientX, window.innerWidth * MAX_WIDTH_SHARE));
+    document.documentElement.style.setProperty('--agents-w', `${width}px`);
   });
 }
