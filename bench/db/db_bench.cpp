@@ -54,7 +54,7 @@ int main() {
   std::filesystem::remove_all(dir);
 
   tv::app::App app;
-  app.openDatabase(dir);
+  app.db().open(dir);
   const tv::app::Catalogue catalogue = tv::app::makeCatalogue(app);
   tv::db::Conn conn;
   conn.name = "bench";
@@ -64,17 +64,18 @@ int main() {
   conn.user = user;
   conn.database = db;
   conn.params = "sslmode=disable";
-  auto saved = app.DBSaveConnection(conn, password, false);
+  auto saved = app.db().DBSaveConnection(conn, password, false);
   if (!saved) {
     std::fprintf(stderr, "db_bench: %s\n", saved.error().text.c_str());
     return 1;
   }
   const std::string id = saved->id;
-  auto setup = app.DBQuery(
+  auto setup = app.db().DBQuery(
       id,
       "CREATE TABLE IF NOT EXISTS bench_rows AS SELECT g AS id, g::bigint * 1000003 AS big, "
       "'name ' || g AS name, (g / 7.0)::numeric(12,3) AS amount, g / 3.0::float8 AS ratio, "
-      "g % 2 = 0 AS flag, DATE '2020-01-01' + g % 1000 AS day, TIMESTAMPTZ '2020-01-01 00:00:00+00' "
+      "g % 2 = 0 AS flag, DATE '2020-01-01' + g % 1000 AS day, TIMESTAMPTZ '2020-01-01 "
+      "00:00:00+00' "
       "+ g * INTERVAL '1 second' AS at, md5(g::text)::uuid AS uid, CASE WHEN g % 5 = 0 THEN NULL "
       "ELSE repeat('x', g % 40) END AS note FROM generate_series(1, " +
           std::to_string(kRows) + ") g",
@@ -120,7 +121,7 @@ int main() {
   std::printf("ratio %.2f (target %.1f or less) %s\n", ratio, kTargetRatio,
               ratio <= kTargetRatio ? "ok" : "OVER TARGET");
   std::printf("peak RSS %.1f MiB\n", static_cast<double>(peakRssKiB()) / 1024);
-  app.DBQuery(id, "DROP TABLE bench_rows", 0);
+  app.db().DBQuery(id, "DROP TABLE bench_rows", 0);
   std::filesystem::remove_all(dir);
   return 0;
 }
