@@ -121,8 +121,11 @@ export type SessionStarter = (id: string, cols: number, rows: number) => Promise
 /** Starts the session's program; on failure the error is written in red and the session ends. */
 export async function startTerminalSession(session: TerminalSession, starter: SessionStarter): Promise<Env | null> {
   session.alive = true;
+  const started = starter(session.id, session.term.cols, session.term.rows);
+  // Keys typed while the program starts wait for it instead of reaching a session not there yet.
+  session.writes = started.catch(() => {});
   try {
-    return await starter(session.id, session.term.cols, session.term.rows);
+    return await started;
   } catch (err) {
     session.alive = false;
     session.term.write(`\x1b[31m${errorText(err)}\x1b[0m\r\n`);
