@@ -147,6 +147,23 @@ export function disposeTerminalSession(session: TerminalSession): void {
   session.term.dispose();
 }
 
+/** Shows `session` alone among the sessions of one view: only its host shown, only its tab active. */
+export function showOnly(group: Map<string, TerminalSession>, session: TerminalSession): void {
+  for (const other of group.values()) {
+    other.host!.hidden = other !== session;
+    other.tab!.classList.toggle('active', other === session);
+  }
+}
+
+/** Ends the session and takes its tab and host out of the view; the newest one left, if any. */
+export function removeSession(group: Map<string, TerminalSession>, session: TerminalSession): TerminalSession | undefined {
+  disposeTerminalSession(session);
+  session.tab?.remove();
+  session.host?.remove();
+  group.delete(session.id);
+  return [...group.values()].at(-1);
+}
+
 export function applyTerminalOptions(): void {
   const options = terminalOptions();
   for (const session of sessions.values()) {

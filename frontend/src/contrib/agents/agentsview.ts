@@ -15,10 +15,11 @@ import { on } from '../../workbench/events';
 import {
   attachTerminal,
   createTerminalSession,
-  disposeTerminalSession,
   fitSession,
+  removeSession,
   sendTerminalInput,
   setupTerminalSessions,
+  showOnly,
   startTerminalSession,
 } from '../../workbench/termsession';
 import type { TerminalSession } from '../../workbench/termsession';
@@ -84,10 +85,7 @@ export async function pickAgent(): Promise<void> {
 function activateAgent(session: TerminalSession): void {
   active = session;
   host('agent-body').querySelector('#agent-launcher')?.remove();
-  for (const other of agentTabs.values()) {
-    other.host!.hidden = other !== session;
-    other.tab!.classList.toggle('active', other === session);
-  }
+  showOnly(agentTabs, session);
   requestAnimationFrame(() => {
     fitAgent();
     session.term.focus();
@@ -95,13 +93,9 @@ function activateAgent(session: TerminalSession): void {
 }
 
 function closeAgent(session: TerminalSession): void {
-  disposeTerminalSession(session);
-  session.tab?.remove();
-  session.host?.remove();
-  agentTabs.delete(session.id);
+  const newest = removeSession(agentTabs, session);
   if (active !== session) return;
   active = null;
-  const newest = [...agentTabs.values()].at(-1);
   if (newest) activateAgent(newest);
   else renderAgentLauncher();
 }

@@ -9,9 +9,10 @@ import { isPanelVisible, showPanel, showPanelPane, showRunPane } from '../../wor
 import {
   attachTerminal,
   createTerminalSession,
-  disposeTerminalSession,
   fitSession,
+  removeSession,
   setupTerminalSessions,
+  showOnly,
   startTerminalSession,
 } from '../../workbench/termsession';
 import type { TerminalSession } from '../../workbench/termsession';
@@ -38,10 +39,7 @@ export function activateTerminal(session: TerminalSession): void {
   active = session;
   showPanel(true);
   showTerminalPane();
-  for (const other of terminals.values()) {
-    other.host!.hidden = other !== session;
-    other.tab!.classList.toggle('active', other === session);
-  }
+  showOnly(terminals, session);
   requestAnimationFrame(() => {
     fitTerminal();
     session.term.focus();
@@ -49,13 +47,9 @@ export function activateTerminal(session: TerminalSession): void {
 }
 
 export function closeTerminal(session: TerminalSession): void {
-  disposeTerminalSession(session);
-  session.tab?.remove();
-  session.host?.remove();
-  terminals.delete(session.id);
+  const newest = removeSession(terminals, session);
   if (active !== session) return;
   active = null;
-  const newest = [...terminals.values()].at(-1);
   if (newest) activateTerminal(newest);
   else showRunPane();
 }
