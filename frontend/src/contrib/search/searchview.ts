@@ -17,7 +17,7 @@ import { workbench } from '../../workbench/workbench';
 import { mergeResults } from './merge';
 import { regexError } from './replacement';
 import { nextGeneration, remember, state } from './state';
-import { remaining, renderSearchResults, setTreeActions, trackTreeScroll } from './tree';
+import { remaining, renderSearchResults, setTreeActions } from './tree';
 
 const TYPING_PAUSE_MS = 300;
 const MAX_RESULTS = 5000;
@@ -218,7 +218,6 @@ export function setupSearch(): void {
     input('search-input').focus();
   });
   setTreeActions({ replaceFile: (file) => void replaceInResults([file]) });
-  trackTreeScroll();
   on('folder', dropResult);
 
   registerCommand('search.files', 'Buscar en archivos', (text?: string) => openSearch(typeof text === 'string' ? text : selectedText()), ['Ctrl+Shift+F']);

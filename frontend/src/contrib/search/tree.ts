@@ -8,6 +8,7 @@ import { contextMenu } from '../../ui/contextmenu';
 import { codicon, el } from '../../ui/dom';
 import { fileIcon } from '../../ui/fileicon';
 import { host } from '../../ui/hosts';
+import { virtualList, type VirtualList } from '../../ui/virtuallist';
 import { previewReplacement } from './replacement';
 import { matchKey, state } from './state';
 
@@ -15,6 +16,9 @@ export interface TreeActions {
   replaceFile(file: FileResult): void;
 }
 
+const ROW_HEIGHT = 22;
+// Whether rows show the replacement being typed; fixed for one drawing of the list.
+let replacing = false;
 let actions: TreeActions = { replaceFile: () => {} };
 
 export function setTreeActions(a: TreeActions): void {
@@ -107,36 +111,25 @@ function hitRow(file: FileResult, match: Match, replacing: boolean): HTMLElement
   return row;
 }
 
-// The tree's scroll position as last scrolled, kept so that a redraw of the same result stays
-// where the user was without asking the page for it: reading it before a redraw would lay out
-// every old row first, and with thousands of rows that is most of the drawing time.
-let scrolled = 0;
+type Row = { file: FileResult; matches: Match[] } | { file: FileResult; match: Match };
+
+let list: VirtualList<Row> | null = null;
 let drawn: unknown = null;
 
 export function renderSearchResults(): void {
-  const tree = host('search-results');
+  list ??= virtualList<Row>(host('search-results'), ROW_HEIGHT, (row) =>
+    'matches' in row ? fileRow(row.file, row.matches) : hitRow(row.file, row.match, replacing),
+  );
   const result = state.shown?.result ?? null;
-  const files = result?.files;
   const same = result === drawn;
   drawn = result;
-  if (!files) {
-    tree.replaceChildren();
-    return;
-  }
-  const replacing = replacementMode();
-  const rows: HTMLElement[] = [];
-  for (const file of files) {
+  replacing = replacementMode();
+  const rows: Row[] = [];
+  for (const file of result?.files ?? []) {
     const matches = remaining(file);
     if (!matches.length) continue;
-    rows.push(fileRow(file, matches));
-    if (!state.collapsed.has(file.path)) for (const m of matches) rows.push(hitRow(file, m, replacing));
+    rows.push({ file, matches });
+    if (!state.collapsed.has(file.path)) for (const match of matches) rows.push({ file, match });
   }
-  const at = same ? scrolled : 0;
-  tree.replaceChildren(...rows);
-  if (at > 0 || scrolled > 0) tree.scrollTop = at;
-}
-
-export function trackTreeScroll(): void {
-  const tree = host('search-results');
-  tree.addEventListener('scroll', () => (scrolled = tree.scrollTop), { passive: true });
+  list.setItems(rows, same);
 }
