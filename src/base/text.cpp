@@ -49,6 +49,8 @@ bool isValidUtf8(std::string_view s) {
 }
 
 std::string validUtf8(std::string_view s) {
+  // Nearly all text is valid already: one quick scan and one copy instead of a step per character.
+  if (isValidUtf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
