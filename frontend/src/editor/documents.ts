@@ -348,47 +348,61 @@ function replaceAll(doc: Document, text: string): void {
 
 // ---- files changed elsewhere ---------------------------------------------------------------
 
-let checking = false;
+let checking: Promise<void> | null = null;
+let again = false;
 
-export async function checkExternalChanges(): Promise<void> {
-  if (checking) return;
-  checking = true;
-  try {
-    for (const doc of files()) {
-      if (doc.model.isDisposed()) continue;
-      let mtime: number;
+/** Looks for open files changed on disk; asked while a look is under way, looks once more after it. */
+export function checkExternalChanges(): Promise<void> {
+  if (checking) {
+    again = true;
+    return checking;
+  }
+  checking = (async () => {
+    try {
+      do {
+        again = false;
+        await lookForExternalChanges();
+      } while (again);
+    } finally {
+      checking = null;
+    }
+  })();
+  return checking;
+}
+
+async function lookForExternalChanges(): Promise<void> {
+  for (const doc of files()) {
+    if (doc.model.isDisposed()) continue;
+    let mtime: number;
+    try {
+      mtime = await ModTime(doc.path);
+    } catch {
+      continue;
+    }
+    if (mtime === 0 || mtime === doc.modTime) continue;
+    if (!isDirty(doc)) {
       try {
-        mtime = await ModTime(doc.path);
+        const file = await ReadFile(doc.path);
+        // Edited while the file was being read: the user's text wins, as a conflict.
+        if (doc.model.isDisposed()) continue;
+        if (!isDirty(doc)) {
+          replaceAll(doc, file.content);
+          doc.savedVersion = doc.model.getAlternativeVersionId();
+          doc.modTime = file.modTime;
+          statusMessage(`Recargado ${baseName(doc.path)} (cambió en disco)`);
+          marksChanged(doc);
+          continue;
+        }
       } catch {
         continue;
       }
-      if (mtime === 0 || mtime === doc.modTime) continue;
-      if (!isDirty(doc)) {
-        try {
-          const file = await ReadFile(doc.path);
-          // Edited while the file was being read: the user's text wins, as a conflict.
-          if (doc.model.isDisposed()) continue;
-          if (!isDirty(doc)) {
-            replaceAll(doc, file.content);
-            doc.savedVersion = doc.model.getAlternativeVersionId();
-            doc.modTime = file.modTime;
-            statusMessage(`Recargado ${baseName(doc.path)} (cambió en disco)`);
-            marksChanged(doc);
-            continue;
-          }
-        } catch {
-          continue;
-        }
-      }
-      if (!doc.conflict) {
-        doc.conflict = true;
-        doc.modTime = mtime;
-        notify(`${baseName(doc.path)} cambió en disco y tiene cambios sin guardar.`, 'error');
-      }
-      marksChanged(doc);
     }
-  } finally {
-    checking = false;
+    if (!doc.conflict) {
+      doc.conflict = true;
+      doc.modTime = mtime;
+      notify(`${baseName(doc.path)} cambió en disco y tiene cambios sin guardar.`, 'error');
+    }
+    marksChanged(doc);
   }
 }
 
