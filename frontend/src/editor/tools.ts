@@ -75,8 +75,9 @@ function freshRunOutput(): HTMLElement {
   return output;
 }
 
+// Lines end in a line break, as a run's output does, so that an empty one still shows.
 function line(output: HTMLElement, text: string, cls?: string): void {
-  output.append(el('div', { class: cls ?? null }, text));
+  output.append(el('span', { class: cls ?? null }, `${text}\n`));
 }
 
 export async function toolsReport(): Promise<void> {
