@@ -19,7 +19,9 @@ const TITLES = [
   'Alternar fin de línea LF/CRLF', 'Mostrar proyecto', 'Mostrar búsqueda', 'Mostrar snippets', 'Mostrar/ocultar barra lateral',
   'Vista previa de Markdown (editor / dividido / vista previa)',
   'Alternar ajuste de línea', 'Aumentar fuente', 'Reducir fuente', 'Restablecer fuente', 'Refrescar árbol',
-  'Contraer árbol', 'Seleccionar archivo en el árbol', 'Agentes IA: mostrar/ocultar', 'Agentes IA: iniciar agente…',
+  'Contraer árbol', 'Seleccionar archivo en el árbol', 'Git: Commit (vista de control de versiones)', 'Git: Commit',
+  'Git: Commit y push', 'Git: Push', 'Git: Pull', 'Git: Fetch', 'Git: Ramas…', 'Git: Revertir archivo actual…',
+  'Git: Operaciones…', 'Git: Refrescar estado', 'Agentes IA: mostrar/ocultar', 'Agentes IA: iniciar agente…',
   'Agentes IA: mencionar archivo actual', 'Agentes IA: enviar selección', 'Terminal integrada', 'Nueva terminal integrada',
   'Abrir terminal externa',
   'Seleccionar entorno…', 'Detectar herramientas (go, java, php, node, bash)',
@@ -302,15 +304,16 @@ describe('commands and keys', { timeout: 180000 }, () => {
 
   test('the frame holds only what the areas registered, and its status items run their commands', async () => {
     assert.deepEqual(await page.$$eval('#activitybar [data-view]', (els) => els.map((e) => [e.dataset.view, e.title])), [
-      ['explorer', 'Proyecto (Alt+1)'], ['search', 'Buscar en archivos (Ctrl+Shift+F)'], ['snippets', 'Snippets'],
+      ['explorer', 'Proyecto (Alt+1)'], ['search', 'Buscar en archivos (Ctrl+Shift+F)'],
+      ['git', 'Control de versiones (Alt+0)'], ['snippets', 'Snippets'],
     ]);
-    assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-search', 'view-snippets']);
+    assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-search', 'view-git', 'view-snippets']);
     // Nothing on screen names a command that does not exist (no WSL on this host).
     const shown = await page.$$eval('[data-cmd]', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.cmd));
     assert.ok(!shown.includes('folder.openWSL'), shown.join(', '));
     assert.ok(['run.file', 'terminal.toggle', 'agents.toggle'].every((c) => shown.includes(c)), shown.join(', '));
     assert.deepEqual(await page.$$eval('#statusbar .sb-item', (els) => els.map((e) => e.id)), [
-      'sb-env', 'sb-tool', 'sb-msg', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
+      'sb-env', 'sb-git', 'sb-tool', 'sb-msg', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
     ]);
     await page.click('#sb-pos');
     await page.waitForSelector('.quick-input-widget', { state: 'visible' });

@@ -12,6 +12,7 @@ import './contrib/snippets';
 import './contrib/about';
 import './contrib/quickopen';
 import './contrib/search';
+import './contrib/scm';
 import './contrib/preview';
 import './contrib/run';
 import './contrib/terminal';

@@ -142,6 +142,7 @@ export function setupTabs(): void {
     showWelcome(doc === null);
   });
   on('documents', redraw);
+  on('git', renderTabs);
   on('marks', (ref) => {
     const doc = documents.find((d) => d === ref);
     if (doc) updateTabMarks(doc);

@@ -35,6 +35,8 @@ export interface WorkbenchEvents {
   commands: [];
   /** A side-bar view was brought to front. */
   'view-shown': [id: string];
+  /** The repository status of the active folder changed; workbench.git holds it. */
+  git: [];
   /** The environment commands of the active folder run in. */
   env: [env: Env];
   /** A run started from the run pane began (true) or a run ended (false). */

@@ -12,12 +12,13 @@ import {
 import { codicon, el } from '../ui/dom';
 import { host } from '../ui/hosts';
 import { setupSash } from '../ui/sash';
-import { getCommand } from './commands';
+import { getCommand, runCommand } from './commands';
 import { on } from './events';
 import { menuEntries, registerMenuEntry } from './menu';
 import { buildStatusBar } from './statusitems';
 import { guardUnload, requestQuit, saveStateSoon } from './session';
 import { buildViews, updateViewTooltips } from './views';
+import { workbench } from './workbench';
 
 registerMenuEntry('main', { group: '9_quit', order: 0, label: 'Salir', icon: 'close', run: () => void requestQuit() });
 
@@ -88,8 +89,21 @@ function setupTitleBar(): void {
   on('running', (flag) => {
     (host('tb-stop') as HTMLButtonElement).disabled = !flag;
   });
+  host('tb-branch').addEventListener('click', () => void runCommand('git.branches'));
+  on('git', showBranch);
   window.addEventListener('resize', () => void showMaximisedState());
   void showMaximisedState();
+}
+
+/** The branch of the active folder's repository; hidden when there is none. */
+function showBranch(): void {
+  const widget = host('tb-branch');
+  const status = workbench.git?.status;
+  widget.hidden = !status?.root;
+  if (!status?.root) return;
+  widget.querySelector('.tb-name')!.textContent = status.branch || status.head || 'HEAD';
+  const upstream = status.upstream ? ` → ${status.upstream}` : '';
+  widget.title = `Rama ${status.branch || '(HEAD separado)'}${upstream}`;
 }
 
 function insideControl(target: EventTarget | null): boolean {

@@ -24,6 +24,8 @@ export interface View {
   order: number;
   /** The command that brings the view up: its first chord joins the tooltip. */
   command?: string;
+  /** The id of a count shown on the activity button, hidden until the view sets it. */
+  badge?: string;
   /** Buttons in the section's heading. */
   actions?: ViewAction[];
   /** Fills the section below its heading. */
@@ -57,7 +59,8 @@ function section(view: View): HTMLElement {
 export function buildViews(): void {
   const bar = host('activitybar');
   const buttons = views.map((view) => {
-    const button = el('button', { class: 'act', dataset: { view: view.id } }, codicon(view.icon));
+    const badge = view.badge ? el('span', { id: view.badge, class: 'badge', hidden: true }) : null;
+    const button = el('button', { class: 'act', dataset: { view: view.id } }, codicon(view.icon), badge);
     button.addEventListener('click', () => toggleView(view.id));
     return button;
   });

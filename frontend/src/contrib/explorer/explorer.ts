@@ -439,6 +439,7 @@ export function setupExplorer(): void {
     renderTree();
   });
   on('fs-changed', (path) => void explorerRefresh(path));
+  on('git', renderTree);
   on('folders', (folders) => void explorerLoad(folders));
   on('view-shown', (id) => {
     if (id === 'explorer') tree.focus();

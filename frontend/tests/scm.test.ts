@@ -1,0 +1,44 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { gitIndexOf, gitStatusClass, groupsOf, rowCode } from '../src/contrib/scm/model';
+import type { GitFile, Status } from '../src/platform/types';
+
+const file = (rel: string, index: string, work: string, conflict = false): GitFile => ({
+  path: `C:\\Repo\\${rel.replace(/\//g, '\\')}`, rel, index, work, conflict,
+});
+
+test('a file takes the colour of its strongest state', () => {
+  const cases: [GitFile, string][] = [
+    [file('a', 'U', 'U', true), 'git-conf'],
+    [file('a', 'A', 'A', true), 'git-conf'],
+    [file('a', '?', '?'), 'git-new'],
+    [file('a', 'A', 'D'), 'git-add'],
+    [file('a', '.', 'D'), 'git-del'],
+    [file('a', 'R', 'M'), 'git-mod'],
+  ];
+  for (const [f, cls] of cases) assert.equal(gitStatusClass(f), cls, `${f.index}${f.work} ${f.conflict}`);
+});
+
+test('a conflict is in its own group only; a file staged and changed again is in both others', () => {
+  const both = file('both', 'M', 'M');
+  const conflict = file('c', 'U', 'U', true);
+  const untracked = file('u', '?', '?');
+  const groups = groupsOf([both, conflict, untracked, file('s', 'A', '.')]);
+  assert.deepEqual(groups.conflicts, [conflict]);
+  assert.deepEqual(groups.staged.map((f) => f.rel), ['both', 's']);
+  assert.deepEqual(groups.changes.map((f) => f.rel), ['both', 'u']);
+  assert.equal(rowCode(untracked, 'work'), 'U');
+  assert.equal(rowCode(both, 'index'), 'M');
+});
+
+test('the index finds files and their folders up to the root whatever the letter case of a drive path', () => {
+  const status: Status = {
+    root: 'C:\\Repo', env: { kind: 'windows', distro: '' }, branch: 'main', head: 'abc1234', upstream: '', ahead: 0, behind: 0,
+    files: [file('src/lib/a.go', '.', 'M'), file('src/b.go', '?', '?'), file('top.go', 'A', '.')],
+  };
+  const index = gitIndexOf(status);
+  assert.equal(index.files.get('c:\\repo\\src\\lib\\a.go'), 'git-mod');
+  assert.equal(index.files.get('c:\\repo\\src\\b.go'), 'git-new');
+  assert.deepEqual([...index.dirs].sort(), ['c:\\repo', 'c:\\repo\\src', 'c:\\repo\\src\\lib']);
+});
