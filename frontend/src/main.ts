@@ -17,6 +17,7 @@ import './contrib/preview';
 import './contrib/run';
 import './contrib/terminal';
 import './contrib/agents';
+import './contrib/database';
 import { installCodiconGlyphs } from './ui/codicons';
 import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';

@@ -31,6 +31,11 @@ function onKeyDown(e: KeyboardEvent): void {
     prefix = '';
     return;
   }
+  // A focused element can keep chords for itself (data-keys, chords separated by spaces).
+  if (target?.closest<HTMLElement>('[data-keys]')?.dataset.keys?.split(' ').includes(chord)) {
+    prefix = '';
+    return;
+  }
   const pending = prefix !== '';
   const lookup = pending ? `${prefix} ${chord}` : chord;
   prefix = '';
