@@ -310,15 +310,17 @@ describe('commands and keys', { timeout: 180000 }, () => {
   test('the frame holds only what the areas registered, and its status items run their commands', async () => {
     assert.deepEqual(await page.$$eval('#activitybar [data-view]', (els) => els.map((e) => [e.dataset.view, e.title])), [
       ['explorer', 'Proyecto (Alt+1)'], ['search', 'Buscar en archivos (Ctrl+Shift+F)'],
-      ['git', 'Control de versiones (Alt+0)'], ['snippets', 'Snippets'],
+      ['git', 'Control de versiones (Alt+0)'], ['database', 'Base de datos'], ['snippets', 'Snippets'],
     ]);
-    assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), ['view-explorer', 'view-search', 'view-git', 'view-snippets']);
+    assert.deepEqual(await page.$$eval('#sidebar > .view', (els) => els.map((e) => e.id)), [
+      'view-explorer', 'view-search', 'view-git', 'view-database', 'view-snippets',
+    ]);
     // Nothing on screen names a command that does not exist (no WSL on this host).
     const shown = await page.$$eval('[data-cmd]', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.cmd));
     assert.ok(!shown.includes('folder.openWSL'), shown.join(', '));
     assert.ok(['run.file', 'terminal.toggle', 'agents.toggle'].every((c) => shown.includes(c)), shown.join(', '));
     assert.deepEqual(await page.$$eval('#statusbar .sb-item', (els) => els.map((e) => e.id)), [
-      'sb-env', 'sb-git', 'sb-tool', 'sb-msg', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
+      'sb-env', 'sb-git', 'sb-tool', 'sb-msg', 'sb-db', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
     ]);
     await page.click('#sb-pos');
     await page.waitForSelector('.quick-input-widget', { state: 'visible' });

@@ -4,7 +4,7 @@
 // run from the editor, results sorted, exported and edited, and the stored rows read back.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFile, writeFile } from 'node:fs/promises';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -229,5 +229,114 @@ describe('database views', { timeout: 300000 }, () => {
     assert.equal(await page.textContent('#db-tabs .db-tab.active'), 'Salida');
     // The CREATE refreshed the tree.
     await rowNamed(page, 't2').waitFor();
+  });
+});
+
+// The servers the test script starts; without them (a bare run) this part is skipped.
+const SERVERS = [
+  {
+    driver: 'postgres', env: 'PG', sleep: 'select pg_sleep(30);\n',
+    quote: (n) => `"${n.replaceAll('"', '""')}"`,
+    cli: (e, sql) => execFileSync('psql', ['-h', e.HOST, '-p', e.PORT, '-U', e.USER, '-d', e.DB, '-At', '-F', '\t', '-v', 'ON_ERROR_STOP=1', '-c', sql],
+      { env: { ...process.env, PGPASSWORD: e.PASSWORD } }).toString(),
+  },
+  {
+    driver: 'mysql', env: 'MY', sleep: 'select sleep(30);\n',
+    quote: (n) => `\`${n.replaceAll('`', '``')}\``,
+    cli: (e, sql) => execFileSync('mysql', ['-h', e.HOST, '-P', e.PORT, '-u', e.USER, e.DB, '-N', '-B', '-r', '-e', sql],
+      { env: { ...process.env, MYSQL_PWD: e.PASSWORD } }).toString(),
+  },
+];
+
+function serverEnv(tag) {
+  const e = Object.fromEntries(['HOST', 'PORT', 'USER', 'PASSWORD', 'DB'].map((k) => [k, process.env[`TALVORO_TEST_${tag}_${k}`]]));
+  return e.HOST ? e : null;
+}
+
+describe('database views on servers', { timeout: 300000, skip: !serverEnv('PG') && 'no database servers (run through scripts/with_db_servers.sh)' }, () => {
+  let app;
+  let browser;
+  let page;
+  let project;
+
+  before(async () => {
+    project = await tempDir('dbservers');
+    for (const server of SERVERS) {
+      const e = serverEnv(server.env);
+      const t = server.quote(HOSTILE_TABLE);
+      const col = server.quote("co'l");
+      server.cli(e, `drop table if exists ${t}; create table ${t} (id int primary key, ${col} varchar(200), n int);` +
+        ` insert into ${t} values (1, 'a', 10), (2, 'b', 9), (3, null, null);`);
+      await writeFile(join(project, `sleep_${server.driver}.sql`), server.sleep);
+    }
+    serverEnv('PG') && SERVERS[0].cli(serverEnv('PG'), 'create schema if not exists s1; create schema if not exists s2;');
+    const state = { folders: [project], activeFolder: project, folder: project, env: { kind: 'windows', distro: '' } };
+    app = await startServe([], { 'state.json': JSON.stringify(state) });
+    browser = await launchBrowser();
+    page = await openPage(browser, app);
+    await page.click('.act[data-view="database"]');
+  });
+  after(() => endSuite(browser, app, project));
+
+  for (const server of SERVERS) {
+    test(`${server.driver}: connect from the dialog, browse, edit with hostile values, and stop a long query`, async () => {
+      const e = serverEnv(server.env);
+      await newConnection(page, { name: `${server.driver}-conn`, driver: server.driver, host: e.HOST, port: e.PORT, user: e.USER, password: e.PASSWORD, database: e.DB });
+      // The current schema unfolds by itself down to its tables.
+      await rowNamed(page, HOSTILE_TABLE).waitFor();
+      const stored = await readdir(app.configDir);
+      for (const name of stored) {
+        const text = await readFile(join(app.configDir, name), 'utf8').catch(() => '');
+        assert.ok(!text.includes(e.PASSWORD), `${name} holds the password in the clear`);
+      }
+
+      await rowNamed(page, HOSTILE_TABLE).dblclick();
+      await page.waitForFunction(() => /^editable · /.test(document.querySelector('#db-editinfo')?.textContent ?? ''));
+      await page.locator('#db-grid th[data-c="2"]').click();
+      assert.deepEqual(await gridColumn(page, 2), ['9', '10', 'NULL']);
+      await editCellTo(page, 0, 1, HOSTILE);
+      await page.click('#db-grid');
+      await page.keyboard.press('Alt+Insert');
+      await page.waitForSelector('#db-grid .db-cell-input');
+      await page.press('#db-grid .db-cell-input', 'Shift+Tab');
+      await page.fill('#db-grid .db-cell-input', '7');
+      await page.press('#db-grid .db-cell-input', 'Enter');
+      await submit(page);
+      const rows = server.cli(e, `select id, coalesce(${server.quote("co'l")}, '<null>') from ${server.quote(HOSTILE_TABLE)} order by id`);
+      assert.equal(rows, `1\ta\n2\t${HOSTILE}\n3\t<null>\n7\t<null>\n`);
+
+      await openSql(page, `sleep_${server.driver}.sql`, `${server.driver}-conn`);
+      await page.click('.monaco-editor .view-lines');
+      await page.keyboard.press('Control+Enter');
+      await page.waitForSelector('#tab-db.busy');
+      const started = Date.now();
+      await page.click('#db-stop');
+      await page.waitForSelector('#tab-db:not(.busy)', { timeout: 15000 });
+      assert.ok(Date.now() - started < 15000);
+      assert.match(await page.textContent('#db-log .db-outcome'), /^✗ /);
+      // Folded again, so the next server's table of the same name is the only one in sight.
+      await rowNamed(page, `${server.driver}-conn`).locator('.twisty').dispatchEvent('mousedown');
+    });
+  }
+
+  test('postgres: the schema filter shows the chosen schemas and refuses to hide them all', async () => {
+    const conn = rowNamed(page, 'postgres-conn');
+    await conn.locator('.twisty').dispatchEvent('mousedown');
+    await rowNamed(page, 'public').waitFor();
+    await conn.locator('.db-count').click();
+    await page.waitForSelector('.db-popup');
+    const total = await page.locator('.db-popup .db-schema-list .db-schema').count();
+    await page.click('.db-popup .db-schema-all input');
+    assert.equal(await page.locator('.db-popup .db-schema-list input:checked').count(), 0);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.toast', { hasText: 'Debe quedar al menos un esquema visible.' });
+    await conn.locator('.db-count').click();
+    await page.waitForSelector('.db-popup');
+    await page.click('.db-popup .db-schema-all input');
+    for (const name of ['public', 's1']) await page.locator('.db-popup .db-schema-list .db-schema', { hasText: new RegExp(`^${name}$`) }).locator('input').check();
+    await page.mouse.click(5, 5);
+    await page.waitForFunction((t) => [...document.querySelectorAll('#db-tree .db-count')].some((b) => b.textContent === `2 de ${t}`), total);
+    assert.equal(await rowNamed(page, 's1').count(), 1);
+    assert.equal(await rowNamed(page, 's2').count(), 0);
   });
 });

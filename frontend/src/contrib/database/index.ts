@@ -40,7 +40,7 @@ registerView({
   create: (section) => section.append(el('div', { id: 'db-tree', class: 'tree db-tree', tabindex: '0' })),
 });
 
-registerStatusItem({ id: 'sb-db', align: 'left', order: 20, command: 'db.pick', icon: 'database', text: 'Sin conexión' });
+registerStatusItem({ id: 'sb-db', align: 'right', order: 1, command: 'db.pick', icon: 'database', text: 'Sin conexión' });
 
 function registerDbCommands(): void {
   registerCommand('db.view', 'Base de datos: mostrar conexiones', () => toggleView('database'));
