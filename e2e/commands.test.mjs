@@ -20,7 +20,8 @@ const TITLES = [
   'Vista previa de Markdown (editor / dividido / vista previa)',
   'Alternar ajuste de línea', 'Aumentar fuente', 'Reducir fuente', 'Restablecer fuente', 'Refrescar árbol',
   'Contraer árbol', 'Seleccionar archivo en el árbol', 'Git: Commit (vista de control de versiones)', 'Git: Commit',
-  'Git: Commit y push', 'Git: Push', 'Git: Pull', 'Git: Fetch', 'Git: Ramas…', 'Git: Revertir archivo actual…',
+  'Git: Commit y push', 'Git: Push', 'Git: Pull', 'Git: Fetch', 'Git: Ramas…', 'Git: Historial del repositorio',
+  'Git: Historial del archivo actual', 'Git: Comparar archivo actual con HEAD', 'Git: Revertir archivo actual…',
   'Git: Operaciones…', 'Git: Refrescar estado', 'Agentes IA: mostrar/ocultar', 'Agentes IA: iniciar agente…',
   'Agentes IA: mencionar archivo actual', 'Agentes IA: enviar selección', 'Base de datos: mostrar conexiones',
   'Base de datos: nueva conexión…', 'Base de datos: abrir consola…',
@@ -270,9 +271,8 @@ describe('commands and keys', { timeout: 180000 }, () => {
     const menu = page.locator('.monaco-menu .action-label');
     await menu.first().waitFor();
     const labels = await menu.allTextContents();
-    for (const label of ['Ejecutar archivo', 'Formatear código', 'Rodear con…', 'Insertar snippet…']) assert.ok(labels.includes(label), label);
-    // Commands of views not built yet get no entry that would do nothing.
-    assert.ok(!labels.includes('Git: Comparar con HEAD'));
+    for (const label of ['Ejecutar archivo', 'Formatear código', 'Rodear con…', 'Insertar snippet…', 'Git: Comparar con HEAD',
+      'Git: Historial del archivo']) assert.ok(labels.includes(label), label);
     // The editor library's own entries speak Spanish too.
     for (const label of ['Cortar', 'Copiar', 'Paleta de comandos']) assert.ok(labels.includes(label), `${label} in ${labels.join('|')}`);
     await page.keyboard.press('Escape');

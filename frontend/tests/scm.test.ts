@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { changeMarks, type LineMark } from '../src/contrib/scm/marks';
 import { gitIndexOf, gitStatusClass, groupsOf, rowCode } from '../src/contrib/scm/model';
 import type { GitFile, Status } from '../src/platform/types';
 
@@ -41,4 +42,19 @@ test('the index finds files and their folders up to the root whatever the letter
   assert.equal(index.files.get('c:\\repo\\src\\lib\\a.go'), 'git-mod');
   assert.equal(index.files.get('c:\\repo\\src\\b.go'), 'git-new');
   assert.deepEqual([...index.dirs].sort(), ['c:\\repo', 'c:\\repo\\src', 'c:\\repo\\src\\lib']);
+});
+
+test('change marks name exactly the lines that differ from the committed text', () => {
+  const head = 'one\ntwo\nthree\n';
+  const cases: [name: string, current: string, lines: number, marks: LineMark[]][] = [
+    ['unchanged, committed with CRLF', 'one\r\ntwo\r\nthree\r\n', 4, []],
+    ['a line typed in the middle', 'one\nnew\ntwo\nthree\n', 5, [{ line: 2, kind: 'add' }]],
+    ['a line typed at the end', 'one\ntwo\nthree\nfour\n', 5, [{ line: 4, kind: 'add' }]],
+    ['a line changed', 'one\nTWO\nthree\n', 4, [{ line: 2, kind: 'mod' }]],
+    ['a block changed into more lines', 'one\n2a\n2b\nthree\n', 5, [{ line: 2, kind: 'mod' }, { line: 3, kind: 'mod' }]],
+    ['a line removed', 'one\nthree\n', 3, [{ line: 2, kind: 'del' }]],
+    ['the last line removed without a final line break', 'one\ntwo', 2, [{ line: 2, kind: 'del', atEnd: true }]],
+    ['everything removed', '', 1, [{ line: 1, kind: 'del' }]],
+  ];
+  for (const [name, current, lines, marks] of cases) assert.deepEqual(changeMarks(head, current, lines), marks, name);
 });

@@ -4,7 +4,9 @@
 
 import './scm.css';
 import { onEvent } from '../../platform/bridge';
-import { checkExternalChanges } from '../../editor/documents';
+import { debounce } from '../../base/paths';
+import { activeDocument, checkExternalChanges } from '../../editor/documents';
+import { editor } from '../../editor/editor';
 import { registerCommand } from '../../workbench/commands';
 import { registerSetup } from '../../workbench/contributions';
 import { on } from '../../workbench/events';
@@ -13,9 +15,13 @@ import { registerView } from '../../workbench/views';
 import { workbench } from '../../workbench/workbench';
 import { revertActiveFile, runRemote } from './actions';
 import { pickBranch } from './branches';
+import { compareWithHead } from './changes';
 import { commitChanges, focusCommitBox } from './commit';
+import { closeDiff } from './diffview';
 import { gitMenu } from './gitmenu';
-import { refreshGit, refreshGitSoon, resetForFolder, onStatusApplied } from './state';
+import { clearHeadCache, updateChangeGutter } from './gutter';
+import { showHistory } from './history';
+import { onHeadChanged, onStatusApplied, refreshGit, refreshGitSoon, resetForFolder } from './state';
 import { updateBranchItem } from './statusitem';
 import { createGitView, renderGitView } from './view';
 
@@ -49,12 +55,26 @@ registerSetup(() => {
   registerCommand('git.pull', 'Git: Pull', () => runRemote('pull'), ['Ctrl+T']);
   registerCommand('git.fetch', 'Git: Fetch', () => runRemote('fetch'));
   registerCommand('git.branches', 'Git: Ramas…', pickBranch);
+  registerCommand('git.log', 'Git: Historial del repositorio', () => showHistory(), ['Alt+9']);
+  registerCommand('git.fileLog', 'Git: Historial del archivo actual', () => {
+    const doc = activeDocument();
+    return doc?.kind === 'file' ? showHistory(doc.path) : undefined;
+  });
+  registerCommand('git.diff', 'Git: Comparar archivo actual con HEAD', compareWithHead);
   registerCommand('git.rollback', 'Git: Revertir archivo actual…', revertActiveFile, ['Ctrl+Alt+Z']);
   registerCommand('git.menu', 'Git: Operaciones…', gitMenu, ['Alt+`']);
   registerCommand('git.refresh', 'Git: Refrescar estado', refreshGit);
 
   onStatusApplied(renderGitView);
   onStatusApplied(updateBranchItem);
+  onStatusApplied(() => void updateChangeGutter());
+  onHeadChanged(clearHeadCache);
+  on('active', () => {
+    closeDiff();
+    void updateChangeGutter();
+  });
+  const gutterSoon = debounce(() => void updateChangeGutter(), 300);
+  editor.onDidChangeModelContent(gutterSoon);
   on('folder', resetForFolder);
   on('saved', () => refreshGitSoon());
   on('fs-changed', () => refreshGitSoon());

@@ -14,6 +14,7 @@ import { discardFiles, initRepository, stageFiles, unstageFiles } from './action
 import { pickBranch } from './branches';
 import { commitChanges, draft, setDraft } from './commit';
 import { openChange } from './changes';
+import { showHistory } from './history';
 import { gitStatusClass, groupsOf, isRepo, rowCode, rowTooltip, type RowKind } from './model';
 import { currentStatus, isStatusLoaded } from './state';
 import { workbench } from '../../workbench/workbench';
@@ -112,6 +113,7 @@ function rowActions(file: GitFile, kind: RowKind): Action[] {
 
 function rowMenu(file: GitFile, kind: RowKind): (MenuItem | '-')[] {
   const items: (MenuItem | '-')[] = [
+    { label: 'Ver diferencias', icon: 'diff', run: () => void openChange(file, kind) },
     { label: 'Abrir archivo', icon: 'go-to-file', run: () => void openDocument(file.path) },
     '-',
     kind === 'index'
@@ -119,7 +121,8 @@ function rowMenu(file: GitFile, kind: RowKind): (MenuItem | '-')[] {
       : { label: 'Preparar para commit', icon: 'add', run: () => void stageFiles([file]) },
   ];
   if (kind !== 'index') items.push({ label: 'Descartar cambios…', icon: 'discard', run: () => void discardFiles([file]) });
-  items.push('-', { label: 'Seleccionar en el árbol', icon: 'target', run: () => emit('reveal', file.path) });
+  items.push('-', { label: 'Historial del archivo', icon: 'history', run: () => void showHistory(file.path) });
+  items.push({ label: 'Seleccionar en el árbol', icon: 'target', run: () => emit('reveal', file.path) });
   return items;
 }
 
