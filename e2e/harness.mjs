@@ -18,13 +18,25 @@ export async function tempDir(prefix) {
   return mkdtemp(join(tmpdir(), `talvoro-${prefix}-`));
 }
 
+// Language servers start only in the suites about them, which say so in their settings: the
+// default servers are missing on a test machine, and their install prompts would stand in front
+// of every other suite's page.
+function withoutServers(configFiles) {
+  const text = configFiles['settings.json'] ?? '{}';
+  const settings = JSON.parse(text);
+  if ('lspEnabled' in settings) return configFiles;
+  const indent = /\n( +)"/.exec(text)?.[1].length;
+  const withFlag = JSON.stringify({ ...settings, lspEnabled: false }, null, indent);
+  return { ...configFiles, 'settings.json': text.endsWith('\n') ? `${withFlag}\n` : withFlag };
+}
+
 // Runs `talvoro --serve` with its own config folder (pre-filled with `configFiles`, name ->
 // text); resolves once the address line is out.
 export async function startServe(extraArgs = [], configFiles = {}) {
   const home = await tempDir('home');
   const configDir = join(home, '.config', 'talvoro');
   await mkdir(configDir, { recursive: true });
-  for (const [name, text] of Object.entries(configFiles)) await writeFile(join(configDir, name), text);
+  for (const [name, text] of Object.entries(withoutServers(configFiles))) await writeFile(join(configDir, name), text);
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;

@@ -78,7 +78,7 @@ describe('settings, snippets, tools and about', { timeout: 240000 }, () => {
 
   test('saving settings.json applies it at once', async () => {
     // Written behind the page's back: only the save in the editor makes it count.
-    await writeFile(join(app.configDir, 'settings.json'), '{"editor": {"theme": "talvoro-light"}}\n');
+    await writeFile(join(app.configDir, 'settings.json'), '{"editor": {"theme": "talvoro-light"}, "lspEnabled": false}\n');
     await page.waitForTimeout(200);
     assert.equal(await page.$eval('body', (b) => b.classList.contains('light')), false);
     await page.keyboard.press('Control+Alt+S');
