@@ -32,7 +32,9 @@ const TITLES = [
   'Abrir terminal externa',
   'Seleccionar entorno…', 'Detectar herramientas (go, java, php, node, bash)',
   'Abrir configuración (settings.json)', 'Ver configuración por defecto', 'Cambiar tema…',
-  'Editar snippets de usuario (snippets.json)', 'Atajos de teclado', 'Acerca de talvoro', 'Ir a declaración',
+  'Editar snippets de usuario (snippets.json)', 'Atajos de teclado', 'Acerca de talvoro',
+  'Servidores de lenguaje (LSP)…', 'Reiniciar servidores de lenguaje', 'Ver log del servidor de lenguaje',
+  'Instalar gopls en el entorno actual', 'Instalar intelephense en el entorno actual', 'Ir a declaración',
   'Ir a implementación', 'Buscar usos', 'Documentación rápida', 'Siguiente problema',
   'Buscar en esta carpeta…',
 ];
@@ -320,7 +322,7 @@ describe('commands and keys', { timeout: 180000 }, () => {
     assert.ok(!shown.includes('folder.openWSL'), shown.join(', '));
     assert.ok(['run.file', 'terminal.toggle', 'agents.toggle'].every((c) => shown.includes(c)), shown.join(', '));
     assert.deepEqual(await page.$$eval('#statusbar .sb-item', (els) => els.map((e) => e.id)), [
-      'sb-env', 'sb-git', 'sb-tool', 'sb-msg', 'sb-db', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
+      'sb-env', 'sb-git', 'sb-tool', 'sb-msg', 'sb-db', 'sb-problems', 'sb-lsp', 'sb-pos', 'sb-indent', 'sb-eol', 'sb-enc', 'sb-lang',
     ]);
     await page.click('#sb-pos');
     await page.waitForSelector('.quick-input-widget', { state: 'visible' });

@@ -18,6 +18,7 @@ import './contrib/run';
 import './contrib/terminal';
 import './contrib/agents';
 import './contrib/database';
+import './contrib/lsp';
 import { installCodiconGlyphs } from './ui/codicons';
 import { GetConfigPaths, GetState, HostInfo, Version } from './platform/bridge';
 import { setupCommandClicks } from './workbench/commands';

@@ -155,7 +155,7 @@ export async function openDocument(path: string, position?: Position): Promise<D
   return doc;
 }
 
-/** A read-only tab; an existing one with the same title is only re-activated. */
+/** A read-only tab; an existing one with the same title is re-activated with the new content. */
 export function openVirtualDocument(title: string, content: string, language: string): Document {
   const uri = monaco.Uri.parse(`talvoro:/${encodeURIComponent(title)}`);
   const path = uri.toString();
@@ -164,6 +164,9 @@ export function openVirtualDocument(title: string, content: string, language: st
     const model = newModel(content, language, uri);
     doc = { kind: 'read-only', path, title, model, viewState: null };
     documents.push(doc);
+  } else if (doc.model.getValue() !== content) {
+    // A log shown again shows what it holds now.
+    doc.model.setValue(content);
   }
   activateDocument(doc);
   return doc;

@@ -41,6 +41,8 @@ export interface WorkbenchEvents {
   env: [env: Env];
   /** A run started from the run pane began (true) or a run ended (false). */
   running: [flag: boolean];
+  /** A language's server became ready or ended. */
+  lsp: [language: string];
 }
 
 type Topic = keyof WorkbenchEvents;
