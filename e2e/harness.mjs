@@ -23,7 +23,12 @@ export async function tempDir(prefix) {
 // of every other suite's page.
 function withoutServers(configFiles) {
   const text = configFiles['settings.json'] ?? '{}';
-  const settings = JSON.parse(text);
+  let settings;
+  try {
+    settings = JSON.parse(text);
+  } catch {
+    return configFiles; // a suite about a broken settings.json gets it as written
+  }
   if ('lspEnabled' in settings) return configFiles;
   const indent = /\n( +)"/.exec(text)?.[1].length;
   const withFlag = JSON.stringify({ ...settings, lspEnabled: false }, null, indent);

@@ -195,7 +195,16 @@ async function locations(model: Model, at: monaco.Position, method: string, capa
     range: (l.targetSelectionRange ?? l.range)!,
   })).filter((l) => l.uri && l.range);
   await ensureModels(list.map((l) => l.uri));
-  return list.map((l) => ({ uri: monaco.Uri.parse(l.uri), range: toEditorRange(l.range) }));
+  lastLocations = list.map((l) => ({ uri: monaco.Uri.parse(l.uri), range: toEditorRange(l.range) }));
+  return lastLocations;
+}
+
+// The editor opens a location at its start only; the name it stands on is found again here.
+let lastLocations: monaco.languages.Location[] = [];
+
+function locationAt(resource: monaco.Uri, line: number, column: number): monaco.IRange | undefined {
+  return lastLocations.find((l) => l.uri.toString() === resource.toString()
+    && l.range.startLineNumber === line && l.range.startColumn === column)?.range;
 }
 
 // ---- document symbols ----------------------------------------------------------------------
@@ -391,13 +400,15 @@ export function registerFileOpener(open: (path: string, at: { line: number; col:
     openCodeEditor(_source, resource, selectionOrPosition) {
       if (resource.scheme !== 'file') return false;
       const path = uriPath(resource);
-      let at = { line: 1, col: 0, len: 0 };
-      if (selectionOrPosition && 'startLineNumber' in selectionOrPosition) {
-        const s = selectionOrPosition;
-        at = { line: s.startLineNumber, col: s.startColumn - 1, len: s.startLineNumber === s.endLineNumber ? s.endColumn - s.startColumn : 0 };
-      } else if (selectionOrPosition) {
-        at = { line: selectionOrPosition.lineNumber, col: selectionOrPosition.column - 1, len: 0 };
-      }
+      let range: monaco.IRange | undefined;
+      if (selectionOrPosition && 'startLineNumber' in selectionOrPosition) range = selectionOrPosition;
+      else if (selectionOrPosition) range = monaco.Range.fromPositions(selectionOrPosition);
+      if (range && monaco.Range.isEmpty(range)) range = locationAt(resource, range.startLineNumber, range.startColumn) ?? range;
+      const at = !range ? { line: 1, col: 0, len: 0 } : {
+        line: range.startLineNumber,
+        col: range.startColumn - 1,
+        len: range.startLineNumber === range.endLineNumber ? range.endColumn - range.startColumn : 0,
+      };
       void open(path, at);
       return true;
     },
