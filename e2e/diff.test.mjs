@@ -77,12 +77,12 @@ describe('diffs, history and the change gutter', { timeout: 240000 }, () => {
     await writeFile(join(work, 'moved', 'new.txt'), 'o1\no2 edited\no3\n');
     await writeFile(join(work, 'g.txt'), lines(5, (i) => `l${i}`));
     await writeFile(join(work, 'f7.txt'), `${lines(20)}\n`);
-    await writeFile(join(work, 'big.txt'), `${lines(30001)}\n`);
+    await writeFile(join(work, 'big.txt'), lines(30001));
     git(work, 'add', '-A');
     git(work, 'commit', '-q', '-m', 'edit');
 
     await writeFile(join(work, 'f7.txt'), `${lines(20, (i) => (i === 2 || i === 15 ? `changed ${i}` : `line ${i}`))}\n`);
-    await writeFile(join(work, 'big.txt'), `changed\n${lines(30000, (i) => `line ${i + 1}`)}\n`);
+    await writeFile(join(work, 'big.txt'), `changed\n${lines(30000, (i) => `line ${i + 1}`)}`);
     await writeFile(join(work, 'staged.txt'), 'staged one\nstaged two\n');
     git(work, 'add', 'staged.txt');
     const state = { folders: [work], activeFolder: work, folder: work, env: { kind: 'windows', distro: '' } };

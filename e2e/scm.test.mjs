@@ -21,7 +21,7 @@ async function clone(remote, into) {
 const groups = (page) => page.evaluate(() => {
   const out = {};
   let current = null;
-  for (const node of document.querySelectorAll('#git-lists > *')) {
+  for (const node of document.querySelectorAll('#git-lists .git-section, #git-lists .git-row')) {
     if (node.classList.contains('git-section')) {
       current = `${node.querySelector('.git-section-name').textContent} ${node.querySelector('.git-count').textContent}`;
       out[current] = [];

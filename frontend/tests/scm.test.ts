@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { changeMarks, type LineMark } from '../src/contrib/scm/marks';
+import { changeMarks, editorLines, textLines, type LineMark } from '../src/contrib/scm/marks';
 import { gitIndexOf, gitStatusClass, groupsOf, rowCode } from '../src/contrib/scm/model';
 import type { GitFile, Status } from '../src/platform/types';
 
@@ -57,4 +57,10 @@ test('change marks name exactly the lines that differ from the committed text', 
     ['everything removed', '', 1, [{ line: 1, kind: 'del' }]],
   ];
   for (const [name, current, lines, marks] of cases) assert.deepEqual(changeMarks(head, current, lines), marks, name);
+});
+
+test('the editor\'s lines read as the same text: a final empty line is the last line break', () => {
+  assert.deepEqual(editorLines(['a', 'b', '']), textLines('a\r\nb\r\n'));
+  assert.deepEqual(editorLines(['a', 'b']), textLines('a\nb'));
+  assert.deepEqual(changeMarks('one\ntwo\nthree\n', 'one\ntwo\ntwo\nthree\n', 5), [{ line: 3, kind: 'add' }]);
 });

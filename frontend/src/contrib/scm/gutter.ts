@@ -7,13 +7,15 @@ import { activeDocument } from '../../editor/documents';
 import { editor } from '../../editor/editor';
 import { monaco } from '../../editor/monaco';
 import { GitShow } from '../../platform/bridge';
-import { changeMarks, type LineMark } from './marks';
+import { editorLines, lineChangeMarks, textLines, type LineMark } from './marks';
 import { currentRepo } from './state';
 
 /** Longer documents get no marks: the comparison would cost more than a keystroke may. */
 export const GUTTER_LINE_LIMIT = 30_000;
 
-const headCache = new Map<string, Promise<string | null>>();
+export const GUTTER_MEASURE = 'talvoro.gutter';
+
+const headCache = new Map<string, Promise<string[] | null>>();
 let decorations: monaco.editor.IEditorDecorationsCollection | null = null;
 let updateNumber = 0;
 
@@ -39,14 +41,15 @@ function decoration(mark: LineMark): monaco.editor.IModelDeltaDecoration {
   };
 }
 
-function headText(root: string, rel: string): Promise<string | null> {
+/** The committed lines, split once per file and head. */
+function headLines(root: string, rel: string): Promise<string[] | null> {
   const key = pathKey(`${root}/${rel}`);
-  let text = headCache.get(key);
-  if (!text) {
-    text = GitShow(root, 'HEAD', rel).catch(() => null);
-    headCache.set(key, text);
+  let lines = headCache.get(key);
+  if (!lines) {
+    lines = GitShow(root, 'HEAD', rel).then(textLines, () => null);
+    headCache.set(key, lines);
   }
-  return text;
+  return lines;
 }
 
 export async function updateChangeGutter(): Promise<void> {
@@ -64,13 +67,17 @@ export async function updateChangeGutter(): Promise<void> {
     return;
   }
   const rel = entry?.origRel ?? relativePath(repo.root, doc.path).replace(/\\/g, '/');
-  const text = await headText(repo.root, rel);
+  const head = await headLines(repo.root, rel);
   if (number !== updateNumber || activeDocument() !== doc) return;
   const model = doc.model;
-  if (text === null || model.isDisposed() || model.getLineCount() > GUTTER_LINE_LIMIT) {
+  if (head === null || model.isDisposed() || model.getLineCount() > GUTTER_LINE_LIMIT) {
     decorations.clear();
     return;
   }
-  const current = model.getValue(monaco.editor.EndOfLinePreference.LF);
-  decorations.set(changeMarks(text, current, model.getLineCount()).map(decoration));
+  const start = performance.now();
+  const current = editorLines(model.getLinesContent());
+  decorations.set(lineChangeMarks(head, current, model.getLineCount()).map(decoration));
+  // Runs after a pause in typing but on the typing thread: its cost shows in the browser's
+  // performance timeline, where bench/scmview reads it.
+  performance.measure(GUTTER_MEASURE, { start });
 }

@@ -9,6 +9,7 @@ import { contextMenu, type MenuItem } from '../../ui/contextmenu';
 import { codicon, el, query } from '../../ui/dom';
 import { fileIcon } from '../../ui/fileicon';
 import { host } from '../../ui/hosts';
+import { virtualList, type VirtualList } from '../../ui/virtuallist';
 import { emit } from '../../workbench/events';
 import { discardFiles, initRepository, stageFiles, unstageFiles } from './actions';
 import { pickBranch } from './branches';
@@ -64,6 +65,7 @@ function repositoryLayout(): void {
   lists.addEventListener('keydown', onListKey);
   body().replaceChildren(el('div', { id: 'git-branch-slot' }), commitBox(), lists);
   body().dataset.repo = 'true';
+  list = virtualList(lists, ROW_HEIGHT, renderItem);
 }
 
 function branchLine(status: Status): HTMLElement {
@@ -139,40 +141,62 @@ function fileRow(file: GitFile, kind: RowKind): HTMLElement {
     el('span', { class: `git-code ${cls}` }, rowCode(file, kind)),
   );
   row.addEventListener('click', () => {
-    selectRow(row);
+    selectRow(`${kind}:${file.rel}`);
     void openChange(file, kind);
   });
   row.addEventListener('dblclick', () => void openDocument(file.path));
   row.addEventListener('contextmenu', (e) => {
     e.preventDefault();
-    selectRow(row);
+    selectRow(`${kind}:${file.rel}`);
     contextMenu(e.clientX, e.clientY, rowMenu(file, kind));
   });
   return row;
 }
 
-function group(id: string, name: string, files: GitFile[], kind: RowKind, actions: Action[]): HTMLElement[] {
-  if (!files.length) return [];
-  const header = el(
+type ListItem =
+  | { type: 'section'; id: string; name: string; count: number; actions: Action[] }
+  | { type: 'file'; file: GitFile; kind: RowKind };
+
+const ROW_HEIGHT = 22;
+let list: VirtualList<ListItem> | null = null;
+let selectedKey = '';
+
+const itemKey = (item: ListItem) => (item.type === 'file' ? `${item.kind}:${item.file.rel}` : '');
+
+function sectionRow(item: Extract<ListItem, { type: 'section' }>): HTMLElement {
+  return el(
     'div',
-    { class: 'git-section', dataset: { group: id } },
-    el('span', { class: 'git-section-name' }, name),
-    el('span', { class: 'git-count' }, String(files.length)),
-    actionButtons(actions),
+    { class: 'git-section', dataset: { group: item.id } },
+    el('span', { class: 'git-section-name' }, item.name),
+    el('span', { class: 'git-count' }, String(item.count)),
+    actionButtons(item.actions),
   );
-  return [header, ...files.map((f) => fileRow(f, kind))];
+}
+
+function renderItem(item: ListItem): HTMLElement {
+  if (item.type === 'section') return sectionRow(item);
+  const row = fileRow(item.file, item.kind);
+  if (itemKey(item) === selectedKey) row.classList.add('selected');
+  return row;
+}
+
+function group(id: string, name: string, files: GitFile[], kind: RowKind, actions: Action[]): ListItem[] {
+  if (!files.length) return [];
+  return [{ type: 'section', id, name, count: files.length, actions }, ...files.map((file): ListItem => ({ type: 'file', file, kind }))];
 }
 
 function renderLists(status: Status): void {
   const files = status.files ?? [];
   const { conflicts, staged, changes } = groupsOf(files);
   query('#git-branch-slot', body())!.replaceChildren(branchLine(status));
-  const lists = query('#git-lists', body())!;
   if (!files.length) {
-    lists.replaceChildren(message('Sin cambios.'));
+    list?.setItems([], false);
+    query('#git-lists', body())!.replaceChildren(message('Sin cambios.'));
     return;
   }
-  lists.replaceChildren(
+  // Only the rows in sight are built: a repository with thousands of changes redraws as fast
+  // as one with fifty.
+  list?.setItems([
     ...group('conflicts', 'Conflictos', conflicts, 'conflict', []),
     ...group('staged', 'Preparados', staged, 'index', [
       { icon: 'remove', title: 'Quitar todos del commit', run: () => void unstageFiles(staged) },
@@ -181,7 +205,7 @@ function renderLists(status: Status): void {
       { icon: 'discard', title: 'Descartar todos los cambios', run: () => void discardFiles(changes) },
       { icon: 'add', title: 'Preparar todos', run: () => void stageFiles(changes) },
     ]),
-  );
+  ], true);
 }
 
 function plain(...children: HTMLElement[]): void {
@@ -215,22 +239,29 @@ function updateBadge(count: number): void {
 
 // ---- keys in the lists -----------------------------------------------------------------------
 
-function selectRow(row: HTMLElement): void {
-  for (const r of body().querySelectorAll('.git-row.selected')) r.classList.remove('selected');
-  row.classList.add('selected');
+function selectRow(key: string): void {
+  selectedKey = key;
+  for (const r of body().querySelectorAll<HTMLElement>('.git-row')) {
+    r.classList.toggle('selected', `${r.dataset.kind}:${r.dataset.rel}` === key);
+  }
 }
 
 function onListKey(e: KeyboardEvent): void {
-  const rows = [...body().querySelectorAll<HTMLElement>('.git-row')];
-  if (!rows.length) return;
-  const at = rows.findIndex((r) => r.classList.contains('selected'));
+  const items = list?.items ?? [];
+  const files = items.map((item, index) => ({ item, index })).filter((x) => x.item.type === 'file');
+  if (!files.length) return;
+  const at = files.findIndex((x) => itemKey(x.item) === selectedKey);
   if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
     e.preventDefault();
-    const next = rows[Math.max(0, Math.min(rows.length - 1, at + (e.key === 'ArrowDown' ? 1 : -1)))]!;
-    selectRow(next);
-    next.scrollIntoView({ block: 'nearest' });
+    const next = files[Math.max(0, Math.min(files.length - 1, at + (e.key === 'ArrowDown' ? 1 : -1)))]!;
+    selectRow(itemKey(next.item));
+    const lists = e.currentTarget as HTMLElement;
+    const top = next.index * ROW_HEIGHT;
+    if (top < lists.scrollTop) lists.scrollTop = top;
+    else if (top + ROW_HEIGHT > lists.scrollTop + lists.clientHeight) lists.scrollTop = top + ROW_HEIGHT - lists.clientHeight;
   } else if (e.key === 'Enter' && at >= 0) {
     e.preventDefault();
-    rows[at]!.click();
+    const chosen = files[at]!.item;
+    if (chosen.type === 'file') void openChange(chosen.file, chosen.kind);
   }
 }
