@@ -8,7 +8,7 @@ ninja -C build/release talvoro talvoro-desktop.so bare_window bridge_bench searc
   term_bench
 
 want=("$@")
-[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search searchview imports db git term termpage
+[ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search searchview imports db git scmview term termpage
   hostile)
 for name in "${want[@]}"; do
   echo "== $name"
@@ -34,6 +34,7 @@ for name in "${want[@]}"; do
     db) scripts/with_db_servers.sh build/release/bench/db_bench ;;
     search) build/release/bench/search_bench "$(scripts/bench_search_tree.sh)" ;;
     searchview) node bench/searchview/searchview.mjs build/release/talvoro "$(scripts/bench_search_tree.sh)" ;;
+    scmview) node bench/scmview/scmview.mjs build/release/talvoro ;;
     git) build/release/bench/git_bench ;;
     term) build/release/bench/term_bench ;;
     termpage) node bench/termpage/termpage.mjs build/release/talvoro ;;
