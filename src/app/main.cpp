@@ -9,8 +9,11 @@
 #include "app/operations.hpp"
 #include "app/version.hpp"
 #include "config/store.hpp"
+#include "platform/arguments.hpp"
 #include "platform/descriptors.hpp"
+#include "platform/environment.hpp"
 #include "platform/memory.hpp"
+#include "shell/app_window.hpp"
 #include "shell/browser_shell.hpp"
 #include "shell/window_options.hpp"
 #ifdef TALVORO_HAVE_GTK
@@ -19,7 +22,7 @@
 
 int main(int argc, char** argv) {
   using namespace tv;
-  auto cl = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  auto cl = app::parseCommandLine(platform::commandLineArguments(argc, argv));
   if (!cl) {
     std::fprintf(stderr, "talvoro: %s\n%s\n", cl.error().text.c_str(), app::kUsage);
     return 2;
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   const shell::BrowserOptions browser{
       .port = cl->port,
       .appWindow = !cl->serve,
-      .profile = application.config().store()->Dir() / "app-window"};
+      .profile = shell::appWindowProfile(platform::kHostOs, application.config().store()->Dir(),
+                                         platform::getEnv)};
   return shell::runBrowser(application, catalogue, window, browser);
 }

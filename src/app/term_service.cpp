@@ -1,7 +1,6 @@
 // Bound operations of the integrated terminal: shells and AI agents in pseudo-terminal
 // sessions, their input, size and end.
 #include <chrono>
-#include <cstdlib>
 
 #include "app/agent_line.hpp"
 #include "app/term_service.hpp"
@@ -9,6 +8,7 @@
 #include "env/command.hpp"
 #include "env/exec.hpp"
 #include "env/wslpath.hpp"
+#include "platform/environment.hpp"
 #include "runner/expand.hpp"
 
 namespace tv::app {
@@ -17,9 +17,9 @@ namespace {
 // The user's home folder on the host, as the terminal's folder when none is given.
 Result<std::string> hostHome() {
   const char* name = platform::kHostOs == platform::HostOs::windows ? "USERPROFILE" : "HOME";
-  const char* home = std::getenv(name);
-  if (!home || !*home) return fail(std::string(name) + " is not defined");
-  return std::string(home);
+  auto home = platform::getEnv(name);
+  if (!home || home->empty()) return fail(std::string(name) + " is not defined");
+  return *home;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "lsp/framing.hpp"
 #include "lsp/rewrite.hpp"
 #include "lsp/uri.hpp"
+#include "platform/environment.hpp"
 #include "platform/process.hpp"
 
 namespace tv::lsp {
@@ -66,10 +67,10 @@ struct Manager::Server {
 
 std::string windowsExtraPath() {
   std::vector<std::string> dirs;
-  if (const char* gopath = std::getenv("GOPATH")) dirs.push_back(winpath::join({gopath, "bin"}));
-  if (const char* home = std::getenv("USERPROFILE"))
-    dirs.push_back(winpath::join({home, "go", "bin"}));
-  if (const char* appdata = std::getenv("APPDATA")) dirs.push_back(winpath::join({appdata, "npm"}));
+  if (auto gopath = platform::getEnv("GOPATH")) dirs.push_back(winpath::join({*gopath, "bin"}));
+  if (auto home = platform::getEnv("USERPROFILE"))
+    dirs.push_back(winpath::join({*home, "go", "bin"}));
+  if (auto appdata = platform::getEnv("APPDATA")) dirs.push_back(winpath::join({*appdata, "npm"}));
   std::string out;
   for (const auto& d : dirs) {
     if (!out.empty()) out += ';';
@@ -99,8 +100,8 @@ Status Manager::Start(const std::string& key, const Env& env, const std::string&
   platform::ProcessSpec launch = env::Command(env, dir, line);
   launch.in = launch.out = launch.err = platform::Stdio::pipe;
   if (platform::kHostOs == platform::HostOs::windows && !env.isWSL()) {
-    const char* path = std::getenv("PATH");
-    launch.env.push_back("PATH=" + windowsExtraPath() + ";" + (path ? path : ""));
+    launch.env.push_back("PATH=" + windowsExtraPath() + ";" +
+                         platform::getEnv("PATH").value_or(""));
   }
   auto process = platform::Process::start(launch, s->ctx);
   if (!process) {

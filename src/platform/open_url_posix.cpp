@@ -1,17 +1,11 @@
 #include <string>
 #include <thread>
 
-#include "base/ascii.hpp"
 #include "base/text.hpp"
 #include "platform/open_url.hpp"
 #include "platform/process.hpp"
 
 namespace tv::platform {
-
-bool isExternalUrl(std::string_view url) {
-  return startsWithFold(url, "http://") || startsWithFold(url, "https://") ||
-         startsWithFold(url, "mailto:");
-}
 
 Status openExternal(std::string_view url) {
   if (!isExternalUrl(url))

@@ -34,10 +34,6 @@ bool showItemSelected(const std::string& uri) {
 
 }  // namespace
 
-std::string fileUri(const std::string& absolutePath) {
-  return "file://" + percentEncode(absolutePath, "/");
-}
-
 Status revealInFileManager(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ inline std::string narrow(std::wstring_view s) {
   ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
                         nullptr);
   return out;
+}
+
+// A path as UTF-8 text, for messages and for the narrow interfaces of the rest of the program.
+inline std::string utf8(const std::filesystem::path& p) {
+  return narrow(p.native());
 }
 
 }  // namespace tv::platform

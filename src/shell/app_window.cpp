@@ -1,5 +1,7 @@
 #include "shell/app_window.hpp"
 
+#include "env/winpath.hpp"
+#include "platform/environment.hpp"
 #include "platform/host.hpp"
 
 namespace tv::shell {
@@ -23,8 +25,39 @@ platform::ProcessSpec appWindowLaunch(const std::string& browser, const std::str
           .err = platform::Stdio::null};
 }
 
+std::vector<std::string> installedBrowserPaths(
+    platform::HostOs host, const std::function<std::optional<std::string>(std::string_view)>& env) {
+  std::vector<std::string> out;
+  if (host != platform::HostOs::windows) return out;
+  const std::pair<std::string_view, std::string_view> places[] = {
+      {"ProgramFiles(x86)", "Microsoft\\Edge\\Application\\msedge.exe"},
+      {"ProgramFiles", "Microsoft\\Edge\\Application\\msedge.exe"},
+      {"LocalAppData", "Microsoft\\Edge\\Application\\msedge.exe"},
+      {"ProgramFiles", "Google\\Chrome\\Application\\chrome.exe"},
+      {"ProgramFiles(x86)", "Google\\Chrome\\Application\\chrome.exe"},
+      {"LocalAppData", "Google\\Chrome\\Application\\chrome.exe"},
+  };
+  for (const auto& [variable, rest] : places)
+    if (auto base = env(variable); base && !base->empty())
+      out.push_back(winpath::join({*base, std::string(rest)}));
+  return out;
+}
+
+std::filesystem::path appWindowProfile(
+    platform::HostOs host, const std::filesystem::path& configDir,
+    const std::function<std::optional<std::string>(std::string_view)>& env) {
+  if (host == platform::HostOs::windows)
+    if (auto local = env("LocalAppData"); local && !local->empty())
+      return winpath::join({*local, "talvoro", "app-window"});
+  return configDir / "app-window";
+}
+
 Result<platform::Process> openAppWindow(const std::string& url,
                                         const std::filesystem::path& profile) {
+  std::error_code ec;
+  for (const std::string& path : installedBrowserPaths(platform::kHostOs, platform::getEnv))
+    if (std::filesystem::exists(path, ec))
+      return platform::Process::start(appWindowLaunch(path, url, profile));
   for (std::string_view name : appBrowserNames()) {
     auto found = platform::findProgram(name);
     if (!found) continue;
