@@ -1,0 +1,2 @@
+// Boost.JSON compiled into the Windows build, where no Boost library is built for the target.
+#include <boost/json/src.hpp>

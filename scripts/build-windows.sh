@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Cross-compiles talvoro.exe for 64-bit Windows with Debian's MinGW-w64 into build/windows/,
+# beside it the DLLs of the LGPL database clients. The third-party libraries are cross-built
+# from Debian's source packages once per version (scripts/windows/deps.sh) and kept in
+# TALVORO_WINDOWS_CACHE (default ~/.cache/talvoro-windows).
+#   scripts/build-windows.sh [TARGET...]   (default: talvoro)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools tcl unicode-data python3-six
+  dpkg-dev)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cache=${TALVORO_WINDOWS_CACHE:-$HOME/.cache/talvoro-windows}
+prefix=$(scripts/windows/deps.sh "$cache")
+# The host's Boost headers serve the Windows build too; they are the same for every platform.
+mkdir -p "$prefix/boost-include"
+ln -sfn /usr/include/boost "$prefix/boost-include/boost"
+
+build=build/windows
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DTALVORO_WINDOWS_PREFIX="$prefix" \
+  -DTALVORO_TESTS="$([ -n "${TALVORO_WINDOWS_TESTS:-}" ] && echo ON || echo OFF)" >/dev/null
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(talvoro)
+ninja -C "$build" "${targets[@]}"
+cp -u "$prefix"/bin/*.dll "$build/"
+echo "built: $build/talvoro.exe"
