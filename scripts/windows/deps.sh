@@ -61,6 +61,12 @@ source_of() {
 prefix=$cache/prefix
 mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin" "$cache/stamps"
 built() { [ -f "$cache/stamps/$1" ]; }
+# A pkg-config file for a library installed by hand.
+pc() {
+  mkdir -p "$prefix/lib/pkgconfig"
+  printf 'prefix=%s\nName: %s\nDescription: %s for Windows\nVersion: %s\nCflags: -I${prefix}/include\nLibs: -L${prefix}/lib %s\n' \
+    "$prefix" "$1" "$1" "$2" "$3" >"$prefix/lib/pkgconfig/$1.pc"
+}
 done_with() { touch "$cache/stamps/$1"; }
 
 toolchain=$cache/toolchain.cmake
@@ -89,6 +95,7 @@ if ! built "re2-$v"; then
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DRE2_BUILD_TESTING=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix" >&2
   ninja -C "$cache/build/re2" -j"$jobs" install >&2
+  pc re2 "$v" "-lre2"
   done_with "re2-$v"
 fi
 
@@ -105,6 +112,7 @@ if ! built "sqlite3-$v"; then
     -c "$b/sqlite3.c" -o "$b/sqlite3.o"
   $host-ar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite3.o"
   cp "$b/sqlite3.h" "$b/sqlite3ext.h" "$prefix/include/" 2>/dev/null || cp "$b/sqlite3.h" "$prefix/include/"
+  pc sqlite3 "$v" "-lsqlite3"
   done_with "sqlite3-$v"
 fi
 
@@ -122,6 +130,8 @@ if ! built "libpq-$v"; then
     "$b/src/port/libpgport_shlib.a" "$prefix/lib/"
   cp "$src/src/interfaces/libpq/libpq-fe.h" "$b/src/include/pg_config_ext.h" \
     "$src/src/include/postgres_ext.h" "$prefix/include/"
+  # Static: what libpq needs of Windows comes along.
+  pc libpq "$v" "-lpq -lpgcommon_shlib -lpgport_shlib -lsecur32 -lws2_32 -lshell32 -ladvapi32"
   done_with "libpq-$v"
 fi
 

@@ -1,0 +1,55 @@
+// talvoro.exe --serve under wine answers over the bridge: its version, a file it reads, and a
+// search of a folder. Run by scripts/windows/test.sh, which sets up the wine prefix.
+//   node scripts/windows/smoke.mjs path/to/talvoro.exe SOURCE_DIR
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+const [exe, root] = process.argv.slice(2);
+const { bareBridge } = await import(join(root, 'e2e/harness.mjs'));
+
+const work = await mkdtemp(join(tmpdir(), 'talvoro-wine-'));
+const project = join(work, 'proyecto ñ');
+await mkdir(project);
+await writeFile(join(project, 'hola.txt'), 'línea uno\r\nbuscar aquí\r\n');
+await writeFile(join(project, 'otro.go'), 'package main\n// buscar\n');
+// wine shows the host's root as drive Z:.
+const winPath = (p) => `Z:${p.replaceAll('/', '\\')}`;
+
+const child = spawn('wine', [exe, '--serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+let stderr = '';
+child.stderr.on('data', (d) => { stderr += d; });
+try {
+  const line = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address line after 120 s; stderr: ${stderr}`)), 120000);
+    createInterface({ input: child.stdout }).once('line', (l) => { clearTimeout(timer); resolve(l); });
+    child.once('exit', (code) => reject(new Error(`talvoro.exe exited with ${code}: ${stderr}`)));
+  });
+  const m = /^talvoro: http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64})\r?$/.exec(line);
+  assert.ok(m, `unexpected first line: ${line}`);
+  const bridge = await bareBridge(Number(m[1]), m[2]);
+
+  const version = await bridge.call('Version', []);
+  assert.equal(version.error ?? null, null, version.error);
+  console.log(`Version: ${version.result}`);
+
+  const file = await bridge.call('ReadFile', [winPath(join(project, 'hola.txt'))]);
+  assert.equal(file.error ?? null, null, file.error);
+  assert.equal(file.result.content, 'línea uno\nbuscar aquí\n');
+  assert.equal(file.result.eol, '\r\n');
+  console.log('ReadFile: text and line ends as written');
+
+  const query = { pattern: 'buscar', regex: false, caseSensitive: false, wholeWord: false, include: '', exclude: '',
+    maxResults: 100, generation: 1 };
+  const found = await bridge.call('Search', [winPath(project), query]);
+  assert.equal(found.error ?? null, null, found.error);
+  assert.equal(found.result.total, 2);
+  assert.deepEqual(found.result.files.map((f) => f.rel).sort(), ['hola.txt', 'otro.go']);
+  console.log('Search: both files found');
+} finally {
+  child.kill('SIGTERM');
+  await rm(work, { recursive: true, force: true });
+}

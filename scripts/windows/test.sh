@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the Windows build's unit tests and a smoke test of talvoro.exe under wine, in a wine
+# prefix of its own that is removed afterwards.
+#   scripts/windows/test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: test.sh BUILD_DIR}" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+if ! command -v wine >/dev/null; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends wine wine64
+fi
+
+WINEPREFIX=$(mktemp -d /tmp/talvoro-wine.XXXXXX)
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+# One wine server for every run below, instead of one started and stopped per program.
+wineserver -p
+wineboot -i >/dev/null 2>&1 || true
+
+failed=0
+for exe in "$build"/src/*/*_test.exe; do
+  [ -f "$exe" ] || continue
+  echo "== $(basename "$exe")"
+  if ! (cd "$build" && TALVORO_SOURCE_DIR="$root" timeout 600 wine "$exe" --gtest_brief=1); then
+    failed=1
+  fi
+done
+
+echo "== talvoro.exe --serve"
+node --experimental-websocket --no-warnings "$root/scripts/windows/smoke.mjs" "$build/talvoro.exe" "$root" || failed=1
+exit $failed
