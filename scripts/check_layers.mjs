@@ -3,7 +3,7 @@
 //   base; among the components only the ones named in `kComponentDeps`;
 // - operating-system headers only in src/platform: outside it a <name.h> header must come from
 //   one of the libraries in `kLibraryHeaders`;
-// - the test support in src/testing only from tests.
+// - the test support in src/testing only from tests; it stands on platform and base alone.
 // The entry point, src/app/main.cpp, is the top of the program and may include any folder.
 // Prints one line per broken rule and exits 1 when there is any.
 import { readdirSync, readFileSync } from 'node:fs';
@@ -73,7 +73,7 @@ export function checkFile(folder, name, text) {
     if (theirs === undefined) continue;  // not one of ours (a generated or outside path)
     if (where === 'src/app/main.cpp') continue;
     if (own === undefined) {
-      if (folder === 'testing' && theirs > kRank.base)
+      if (folder === 'testing' && theirs > kRank.platform)
         problems.push(`${where}: the test support includes "${target}"`);
       continue;
     }

@@ -25,7 +25,8 @@ test('includes go downwards only, OS headers stay in platform, test support in t
     ['search', 'run.cpp', '#include "testing/temp_folder.hpp"', true],
     ['search', 'run_test.cpp', '#include "testing/temp_folder.hpp"', false],
     ['db', 'drivers_fixture.hpp', '#include "testing/temp_folder.hpp"', false],
-    ['testing', 'temp_folder.cpp', '#include "platform/files.hpp"', true],
+    ['testing', 'scoped_env.cpp', '#include "platform/environment.hpp"', false],
+    ['testing', 'temp_folder.cpp', '#include "fsops/entries.hpp"', true],
     ['lsp', 'uri.cpp', '#include <cctype>', false],
   ];
   for (const [folder, name, line, broken] of cases) {
