@@ -135,6 +135,10 @@ describe('version-control view', { timeout: 240000 }, () => {
 
   test('stage, unstage and discard, each from its row, the discard after its question', async () => {
     await page.keyboard.press('Alt+0');
+    // The active file's own changes, from its key.
+    await page.keyboard.press('Control+Alt+Z');
+    await answer(page, 'Descartar cambios', 'Se perderán los cambios de a.txt.', 'Cancelar');
+    assert.equal(await readFile(join(work, 'a.txt'), 'utf8'), 'a.txt changed\ntwo\nthree\n');
     await rowAction(page, 'work', 'a.txt', 'Preparar');
     await expectGroups(page, {
       'Preparados 3': ['a.txt M', 'b.txt M', 'n.txt A'],
