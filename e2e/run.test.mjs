@@ -80,23 +80,6 @@ describe('run pane', { timeout: 120000 }, () => {
     await page.waitForSelector('#tb-stop[disabled]');
   });
 
-  test('the tools report empties the pane and lists each main language with what was found', async () => {
-    await page.click('#editor .view-lines');
-    await page.keyboard.press('Control+Shift+A');
-    await page.keyboard.type('Detectar herramientas');
-    await page.waitForFunction(() => document.querySelector('#qp-list .qp-item .qp-label')?.textContent?.startsWith('Detectar herramientas'));
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => (document.querySelector('#output')?.textContent ?? '').includes('languages.<lang>.run'), null, { timeout: 30000 });
-    const text = await outputText();
-    assert.ok(!text.includes('typed-42'), 'the report starts from an empty pane');
-    assert.match(text, /^── .+ ──\n/);
-    // bash is always there; each line is the label padded to ten characters, then the version.
-    assert.match(text, /\n {2}Bash {7}\S.*\n/);
-    const missing = await page.$$eval('#output .err', (els) => els.map((e) => e.textContent));
-    for (const line of missing) assert.match(line, /not found\n$/);
-    assert.match(text, /\n\nLos comandos se configuran en settings\.json → languages\.<lang>\.run \/ format \/ version\n$/);
-  });
-
   test('Alt+4 hides and shows the panel', async () => {
     await page.keyboard.press('Alt+4');
     await page.waitForSelector('#panel.collapsed', { state: 'attached' });

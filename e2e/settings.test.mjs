@@ -97,10 +97,13 @@ describe('settings, snippets, tools and about', { timeout: 240000 }, () => {
     await page.waitForFunction(() => document.querySelector('#qp-list .qp-label')?.textContent.startsWith('Detectar'));
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelector('#output')?.textContent.includes('Los comandos se configuran'), null, { timeout: 90000 });
-    const lines = await page.$$eval('#output > div', (els) => els.map((e) => e.textContent));
+    const lines = await page.$$eval('#output > span', (els) => els.map((e) => e.textContent.replace(/\n$/, '')));
     assert.deepEqual(lines.filter((l) => l.startsWith('──')), ['── Linux ──', '── WSL: Ubuntu ──', '── WSL: Debian ──']);
     const languages = lines.slice(1, 6).map((l) => l.slice(2, 12).trim());
     assert.deepEqual(languages, ['Go', 'Java', 'PHP', 'JavaScript', 'Bash']);
+    // A blank line, still shown, before the closing hint; what is missing is in the error colour.
+    assert.deepEqual(lines.slice(-2), ['', 'Los comandos se configuran en settings.json → languages.<lang>.run / format / version']);
+    for (const line of await page.$$eval('#output > span.err', (els) => els.map((e) => e.textContent))) assert.match(line, /not found\n$/);
   });
 
   test('the about box shows the machine and copies its report', async () => {
