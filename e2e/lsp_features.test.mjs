@@ -191,10 +191,21 @@ describe('editor features from language servers', { timeout: 400000 }, () => {
   });
 
   test('while the TypeScript server is ready the editor\'s own checking is off, and it returns when the server stops', async () => {
+    // The hover on an error lists each marker there: the server's only, or the editor's own.
+    const markersAtError = async () => {
+      await cursorAfter(page, 1, 'export const ');
+      await page.keyboard.press('Control+q');
+      await page.waitForSelector('.monaco-hover:not(.hidden) .marker', { timeout: 30000 });
+      await page.waitForTimeout(1000);
+      const texts = await page.$$eval('.monaco-hover:not(.hidden) .marker', (els) => els.map((e) => e.textContent));
+      await page.keyboard.press('Escape');
+      return texts;
+    };
     await openFile(page, 'bad.ts');
     await page.waitForSelector('#sb-problems:not([hidden])', { timeout: 30000 });
     await page.waitForTimeout(2000);
-    assert.equal(await page.locator('#editor .squiggly-error').count(), 1, 'the server\'s error only, not the editor\'s as well');
+    const served = await markersAtError();
+    assert.equal(served.length, 1, `the server's error only, not the editor's as well: ${served}`);
     await writeFile(join(app.configDir, 'settings.json'), JSON.stringify({ editor: {}, lspEnabled: false }));
     // Saving the settings' tab applies them.
     await page.keyboard.press('Control+Alt+s');
@@ -205,5 +216,7 @@ describe('editor features from language servers', { timeout: 400000 }, () => {
     await page.click('#tabs .tab:has-text("bad.ts")');
     await page.waitForFunction(() => document.querySelectorAll('#editor .squiggly-error').length === 1, null, { timeout: 30000 });
     assert.equal(await page.isHidden('#sb-problems'), true, 'the server\'s diagnostics went with it');
+    const own = await markersAtError();
+    assert.equal(own.length, 1, `the editor's own error is back: ${own}`);
   });
 });

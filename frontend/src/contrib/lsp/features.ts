@@ -391,6 +391,12 @@ export function updateBuiltinFeatures(): void {
       documentRangeFormattingEdits: flag, signatureHelp: flag, onTypeFormattingEdits: flag, codeActions: flag,
       inlayHints: flag, documentHighlights: true, rename: true,
     });
+    // The editor library reads that configuration only when a language is first used; its
+    // checking already running follows these options, and stops and returns with them.
+    defaults[language].setDiagnosticsOptions({
+      ...defaults[language].getDiagnosticsOptions(),
+      noSyntaxValidation: !flag, noSemanticValidation: !flag, noSuggestionDiagnostics: !flag,
+    });
   }
 }
 
