@@ -105,6 +105,8 @@ describe('database views', { timeout: 300000 }, () => {
     }
     sqlite(dbFile, `create table "${HOSTILE_TABLE.replaceAll('"', '""')}" (id integer primary key, "co'l" text)`);
     sqlite(dbFile, 'create table nokey (a text)');
+    sqlite(dbFile, 'create table notes (id integer primary key, body text)');
+    sqlite(dbFile, `insert into notes values (1, '${'y'.repeat(70000)}')`);
     for (const [name, text] of Object.entries(SQL_FILES)) await writeFile(join(project, name), text);
     const state = { folders: [project], activeFolder: project, folder: project, env: { kind: 'windows', distro: '' } };
     app = await startServe([], { 'state.json': JSON.stringify(state) });
@@ -229,6 +231,39 @@ describe('database views', { timeout: 300000 }, () => {
     assert.equal(await page.textContent('#db-tabs .db-tab.active'), 'Salida');
     // The CREATE refreshed the tree.
     await rowNamed(page, 't2').waitFor();
+  });
+
+  test('a cell cut for display opens in the viewer, never in the editor', async () => {
+    await rowNamed(page, 'notes').dblclick();
+    await page.waitForFunction(() => /^editable · notes$/.test(document.querySelector('#db-editinfo')?.textContent ?? ''));
+    const cell = '#db-grid td[data-ri="0"][data-c="1"]';
+    assert.equal(await page.textContent(cell), `${'y'.repeat(300)}…`);
+    await page.dblclick(cell);
+    await page.waitForSelector('#modal .db-value');
+    assert.equal(await page.locator('#db-grid .db-cell-input').count(), 0);
+    assert.match(await page.inputValue('#modal .db-value textarea'), /^y{1000,}… \(70000 caracteres\)$/);
+    await page.click('#modal .db-value button.primary');
+  });
+
+  test('the console gets a generated SELECT that Ctrl+Enter runs; deleting the connection asks and keeps the console', async () => {
+    await rowNamed(page, 'items').click({ button: 'right' });
+    await page.locator('#ctxmenu .tv-menu-item', { hasText: 'Generar SELECT en la consola' }).click();
+    await page.waitForFunction(() => document.querySelector('.monaco-editor .view-lines')?.textContent.replaceAll('\u00a0', ' ').includes('SELECT * FROM "items" LIMIT 100;'));
+    assert.equal(await page.textContent('#sb-db'), 'shop');
+    await page.evaluate(() => document.querySelector('#db-log').replaceChildren());
+    await page.keyboard.press('Control+Enter');
+    await page.waitForFunction(() => /^✓ 5 fila\(s\)/.test(document.querySelector('#db-log .db-outcome')?.textContent ?? ''));
+    assert.equal(await page.textContent('#db-editinfo'), 'editable · items');
+
+    const consoles = async () => (await readdir(app.home, { recursive: true })).filter((f) => f.endsWith('.sql'));
+    assert.equal((await consoles()).length, 1);
+    await rowNamed(page, 'shop').locator('.row-name').click();
+    await page.keyboard.press('Delete');
+    await page.waitForSelector('#modal .tv-dialog-message');
+    assert.equal(await page.textContent('#modal .tv-dialog-message'), '¿Eliminar "shop"? La consola .sql se conserva.');
+    await page.click('#modal button.primary');
+    await page.waitForSelector('#db-tree .db-empty-state');
+    assert.equal((await consoles()).length, 1);
   });
 });
 

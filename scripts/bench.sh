@@ -9,7 +9,7 @@ ninja -C build/release talvoro talvoro-desktop.so bare_window bridge_bench searc
 
 want=("$@")
 [ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search searchview imports db git scmview term termpage
-  hostile completion)
+  hostile completion grid)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
@@ -40,6 +40,7 @@ for name in "${want[@]}"; do
     termpage) node bench/termpage/termpage.mjs build/release/talvoro ;;
     hostile) node bench/hostile/hostile.mjs build/release/talvoro ;;
     completion) node bench/completion/completion.mjs build/release/talvoro ;;
+    grid) node bench/grid/grid.mjs build/release/talvoro ;;
     *) echo "unknown benchmark $name" >&2; exit 2 ;;
   esac
 done

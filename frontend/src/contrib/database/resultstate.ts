@@ -4,7 +4,11 @@ import type { Statement } from '../../base/sqlsplit';
 import type { TableRef } from '../../base/sqltable';
 import type { Cell, QueryResult } from '../../platform/types';
 
-export const queryRowLimit = 1000;
+/**
+ * Rows asked of each statement. A page opened with "?rowLimit=N" asks for N: the grid benchmark
+ * draws results far past the usual limit.
+ */
+export const queryRowLimit = Number(new URLSearchParams(globalThis.location?.search ?? '').get('rowLimit')) || 1000;
 
 /** "Let the database choose": shown as "<por defecto>" and left out of inserts. */
 export const DEFAULT = Symbol('default');
