@@ -2,6 +2,7 @@
 // file behind it. Opening, activating, closing, the save pipeline, auto-save, the check for
 // files changed outside the editor, and the dirty flag the back end uses to guard closing.
 
+import { oneInFlight } from '../base/oneflight';
 import { Format, ModTime, ReadFile, SaveAsDialog, SetDirty, WriteFile } from '../platform/bridge';
 import { editor } from './editor';
 import { nativeOrOwn, pickSaveTarget } from '../ui/folderpicker';
@@ -351,27 +352,8 @@ function replaceAll(doc: Document, text: string): void {
 
 // ---- files changed elsewhere ---------------------------------------------------------------
 
-let checking: Promise<void> | null = null;
-let again = false;
-
 /** Looks for open files changed on disk; asked while a look is under way, looks once more after it. */
-export function checkExternalChanges(): Promise<void> {
-  if (checking) {
-    again = true;
-    return checking;
-  }
-  checking = (async () => {
-    try {
-      do {
-        again = false;
-        await lookForExternalChanges();
-      } while (again);
-    } finally {
-      checking = null;
-    }
-  })();
-  return checking;
-}
+export const checkExternalChanges = oneInFlight(lookForExternalChanges);
 
 async function lookForExternalChanges(): Promise<void> {
   for (const doc of files()) {

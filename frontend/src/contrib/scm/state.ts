@@ -3,6 +3,7 @@
 // is no longer active is dropped, and a result equal to the last one redraws nothing, so the
 // periodic re-read causes no flicker.
 
+import { oneInFlight } from '../../base/oneflight';
 import { debounce, errorText } from '../../base/paths';
 import { GitStatus } from '../../platform/bridge';
 import type { Status } from '../../platform/types';
@@ -13,8 +14,6 @@ import { gitIndexOf, isRepo, type RepoStatus } from './model';
 
 let repoStatus: RepoStatus = null;
 let statusLoaded = false;
-let running: Promise<void> | null = null;
-let again = false;
 
 const appliedListeners: (() => void)[] = [];
 const headListeners: (() => void)[] = [];
@@ -56,31 +55,19 @@ function headOf(status: RepoStatus): string {
   return isRepo(status) ? `${status.head}\n${status.branch}` : '';
 }
 
-export function refreshGit(): Promise<void> {
-  if (running) {
-    again = true;
-    return running;
-  }
-  running = (async () => {
-    try {
-      do {
-        again = false;
-        const folder = workbench.folder;
-        const result = await readStatus(folder);
-        if (folder !== workbench.folder) continue;
-        if (statusLoaded && JSON.stringify(result) === JSON.stringify(repoStatus)) continue;
-        const headMoved = headOf(result) !== headOf(repoStatus);
-        repoStatus = result;
-        statusLoaded = true;
-        if (headMoved) for (const listener of headListeners) listener();
-        applyStatus();
-      } while (again);
-    } finally {
-      running = null;
-    }
-  })();
-  return running;
+async function readAndApply(): Promise<void> {
+  const folder = workbench.folder;
+  const result = await readStatus(folder);
+  if (folder !== workbench.folder) return;
+  if (statusLoaded && JSON.stringify(result) === JSON.stringify(repoStatus)) return;
+  const headMoved = headOf(result) !== headOf(repoStatus);
+  repoStatus = result;
+  statusLoaded = true;
+  if (headMoved) for (const listener of headListeners) listener();
+  applyStatus();
 }
+
+export const refreshGit = oneInFlight(readAndApply);
 
 export const refreshGitSoon = debounce(() => void refreshGit(), 300);
 
