@@ -253,7 +253,7 @@ describe('database views', { timeout: 300000 }, () => {
     await page.evaluate(() => document.querySelector('#db-log').replaceChildren());
     await page.keyboard.press('Control+Enter');
     await page.waitForFunction(() => /^✓ 5 fila\(s\)/.test(document.querySelector('#db-log .db-outcome')?.textContent ?? ''));
-    assert.equal(await page.textContent('#db-editinfo'), 'editable · items');
+    await page.waitForFunction(() => document.querySelector('#db-editinfo')?.textContent === 'editable · items');
 
     const consoles = async () => (await readdir(app.home, { recursive: true })).filter((f) => f.endsWith('.sql'));
     assert.equal((await consoles()).length, 1);
@@ -349,8 +349,23 @@ describe('database views on servers', { timeout: 300000, skip: !serverEnv('PG') 
       await page.waitForSelector('#tab-db:not(.busy)', { timeout: 15000 });
       assert.ok(Date.now() - started < 15000);
       assert.match(await page.textContent('#db-log .db-outcome'), /^✗ /);
+      // Edited with the password box left empty, the stored password still logs in.
+      await rowNamed(page, `${server.driver}-conn`).locator('.row-name').click({ button: 'right' });
+      await page.locator('#ctxmenu .tv-menu-item', { hasText: 'Editar conexión…' }).click();
+      await page.waitForSelector('#modal .db-dialog');
+      assert.equal(await page.getAttribute('#modal input[type="password"]', 'placeholder'), '•••••• (sin cambios)');
+      await page.click('#modal button:has-text("Probar conexión")');
+      await page.waitForSelector('#modal .db-test.ok, #modal .db-test.err');
+      assert.equal(await page.textContent('#modal .db-test'), '✓ Conexión correcta');
+      await page.click('#modal button.primary');
+      await page.waitForSelector('#modal', { state: 'hidden' });
+      // Saved, it connects again and unfolds.
+      await page.waitForFunction((n) => document.querySelector('#sb-msg')?.textContent === `Conectado a ${n}`, `${server.driver}-conn`);
+      await rowNamed(page, HOSTILE_TABLE).waitFor();
+      assert.ok(await rowNamed(page, `${server.driver}-conn`).evaluate((r) => r.classList.contains('db-on')));
       // Folded again, so the next server's table of the same name is the only one in sight.
       await rowNamed(page, `${server.driver}-conn`).locator('.twisty').dispatchEvent('mousedown');
+      await rowNamed(page, HOSTILE_TABLE).waitFor({ state: 'detached' });
     });
   }
 

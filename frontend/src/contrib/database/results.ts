@@ -88,16 +88,12 @@ export async function runStatements(id: string, statements: RunStatement[], mode
     renderDbTree();
   }
   results.tabs = kept;
-  if (!complete) {
-    selectResultTab(-1);
-    return;
-  }
   for (const result of kept) {
     void prepareEditing(result).then(() => {
       if (activeResult() === result) selectResultTab(results.active);
     });
   }
-  selectResultTab(kept.length ? 0 : -1);
+  selectResultTab(complete && kept.length ? 0 : -1);
 }
 
 export async function stopQuery(): Promise<void> {
