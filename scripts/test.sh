@@ -43,4 +43,5 @@ echo "== page tests"
 (cd frontend && npm run --silent typecheck && npm test --silent)
 
 echo "== end-to-end tests"
-TALVORO_BIN="$PWD/$build/talvoro" node --test --test-concurrency=1 e2e/
+# The database views are tried against the same throw-away servers as the unit tests.
+"${servers[@]}" env TALVORO_BIN="$PWD/$build/talvoro" node --test --test-concurrency=1 e2e/
