@@ -527,6 +527,10 @@ void Server::Impl::accept() {
       return;
     }
     if (!ec) {
+      // Calls and answers are small and each is awaited: a write must leave at once, not
+      // wait for the peer's acknowledgement of the one before.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       auto session = std::make_shared<HttpSession>(std::move(socket), *this);
       std::erase_if(strangers, [](const auto& w) {
         auto s = w.lock();
