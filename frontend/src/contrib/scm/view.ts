@@ -130,7 +130,9 @@ function rowMenu(file: GitFile, kind: RowKind): (MenuItem | '-')[] {
 
 function fileRow(file: GitFile, kind: RowKind): HTMLElement {
   const cls = gitStatusClass(file);
-  const folder = file.rel.includes('/') ? dirName(file.rel).replace(/\//g, '\\') : '';
+  // The folder as the file's own system writes it: backslashes on Windows and WSL shares.
+  const dir = file.rel.includes('/') ? dirName(file.rel) : '';
+  const folder = file.path.startsWith('/') ? dir : dir.replace(/\//g, '\\');
   const row = el(
     'div',
     { class: `row git-row ${cls}`, title: rowTooltip(file, kind), dataset: { kind, rel: file.rel } },
