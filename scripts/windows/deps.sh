@@ -125,7 +125,11 @@ if ! built "libpq-$v"; then
   rm -rf "$b" && mkdir -p "$b"
   (cd "$b" && "$src/configure" --host=$host --without-readline --without-zlib --without-icu \
     --without-openssl --without-gssapi --without-ldap --disable-nls >&2)
-  for d in src/include src/common src/port src/interfaces/libpq; do make -C "$b/$d" -j"$jobs" >&2; done
+  # Only what a static libpq needs: the client-side builds of the common and port code.
+  make -C "$b/src/include" -j"$jobs" >&2
+  make -C "$b/src/common" -j"$jobs" libpgcommon_shlib.a >&2
+  make -C "$b/src/port" -j"$jobs" libpgport_shlib.a >&2
+  make -C "$b/src/interfaces/libpq" -j"$jobs" libpq.a >&2
   cp "$b/src/interfaces/libpq/libpq.a" "$b/src/common/libpgcommon_shlib.a" \
     "$b/src/port/libpgport_shlib.a" "$prefix/lib/"
   cp "$src/src/interfaces/libpq/libpq-fe.h" "$b/src/include/pg_config_ext.h" \
