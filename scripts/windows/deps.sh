@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the C and C++ libraries of the Windows build from Debian's own source packages:
-# RE2, SQLite and libpq as static libraries; MariaDB Connector/C and FreeTDS (LGPL) as DLLs that
+# RE2 and SQLite as static libraries; libpq, MariaDB Connector/C and FreeTDS (LGPL) as DLLs that
 # ship beside talvoro.exe. Sources come through a private sources list (the system's apt
 # configuration is left alone) and apt checks them against Debian's signed indices. Each library
 # is built once per version into CACHE/VERSION-KEY and reused after that.
@@ -116,7 +116,7 @@ if ! built "sqlite3-$v"; then
   done_with "sqlite3-$v"
 fi
 
-# ---- libpq from PostgreSQL (PostgreSQL licence): static
+# ---- libpq from PostgreSQL (PostgreSQL licence): a DLL, as PostgreSQL's own Windows build makes it
 source_of postgresql-15
 v=$ver
 if ! built "libpq-$v"; then
@@ -125,17 +125,18 @@ if ! built "libpq-$v"; then
   rm -rf "$b" && mkdir -p "$b"
   (cd "$b" && "$src/configure" --host=$host --without-readline --without-zlib --without-icu \
     --without-openssl --without-gssapi --without-ldap --disable-nls >&2)
-  # Only what a static libpq needs: the client-side builds of the common and port code.
+  # Only what libpq needs: the client-side builds of the common and port code.
   make -C "$b/src/include" -j"$jobs" >&2
   make -C "$b/src/common" -j"$jobs" libpgcommon_shlib.a >&2
   make -C "$b/src/port" -j"$jobs" libpgport_shlib.a >&2
-  make -C "$b/src/interfaces/libpq" -j"$jobs" libpq.a >&2
+  make -C "$b/src/interfaces/libpq" -j"$jobs" >&2
+  # libpq.a is the DLL's import library.
+  cp "$b/src/interfaces/libpq/libpq.dll" "$prefix/bin/"
   cp "$b/src/interfaces/libpq/libpq.a" "$b/src/common/libpgcommon_shlib.a" \
     "$b/src/port/libpgport_shlib.a" "$prefix/lib/"
   cp "$src/src/interfaces/libpq/libpq-fe.h" "$b/src/include/pg_config_ext.h" \
     "$src/src/include/postgres_ext.h" "$prefix/include/"
-  # Static: what libpq needs of Windows comes along.
-  pc libpq "$v" "-lpq -lpgcommon_shlib -lpgport_shlib -lsecur32 -lws2_32 -lshell32 -ladvapi32"
+  pc libpq "$v" "-lpq"
   done_with "libpq-$v"
 fi
 
@@ -150,13 +151,16 @@ if ! built "mariadb-$v"; then
     -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC -DCLIENT_PLUGIN_AUTH_GSSAPI_CLIENT=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix" >&2
   ninja -C "$cache/build/mariadb" -j"$jobs" install >&2
+  cp "$prefix/lib/mariadb/libmariadb.dll" "$prefix/bin/"
+  printf 'prefix=%s\nName: libmariadb\nDescription: MariaDB Connector/C for Windows\nVersion: %s\nCflags: -I${prefix}/include/mariadb\nLibs: -L${prefix}/lib/mariadb -llibmariadb\n' \
+    "$prefix" "$v" >"$prefix/lib/pkgconfig/libmariadb.pc"
   done_with "mariadb-$v"
 fi
 
-# ---- FreeTDS db-lib (LGPL): a DLL
-source_of freetds
-v=$ver
-if ! built "freetds-$v"; then
+# ---- FreeTDS db-lib (LGPL): a DLL. Without it the build goes on, without SQL Server.
+if ! source_of freetds; then
+  log "building without SQL Server"
+elif v=$ver && ! built "freetds-$v"; then
   log "building FreeTDS $v"
   b=$cache/build/freetds
   rm -rf "$b" && mkdir -p "$b"

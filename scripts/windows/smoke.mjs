@@ -38,7 +38,7 @@ try {
 
   const file = await bridge.call('ReadFile', [winPath(join(project, 'hola.txt'))]);
   assert.equal(file.error ?? null, null, file.error);
-  assert.equal(file.result.content, 'línea uno\nbuscar aquí\n');
+  assert.equal(file.result.content, 'línea uno\r\nbuscar aquí\r\n');
   assert.equal(file.result.eol, '\r\n');
   console.log('ReadFile: text and line ends as written');
 
