@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/path_text.hpp"
 #include "search/globs.hpp"
 
 namespace tv::search {
@@ -47,7 +48,7 @@ struct Walk {
       else if (!tec && it->is_regular_file(tec))
         type = fs::file_type::regular;
       if (tec) continue;
-      items.push_back({it->path().filename().string(), type});
+      items.push_back({platform::utf8Text(it->path().filename()), type});
     }
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.name < b.name; });
@@ -58,12 +59,12 @@ struct Walk {
       if (item.type == fs::file_type::directory) {
         if (skippedByDefault(item.name) && !include.mentions(item.name)) continue;
         if (exclude.match(childRel)) continue;
-        TV_TRY(dir(folder / item.name, childRel));
+        TV_TRY(dir(folder / platform::pathFromUtf8(item.name), childRel));
       } else if (item.type == fs::file_type::regular) {
         if (exclude.match(childRel)) continue;
         if (!include.empty() && !include.match(childRel)) continue;
         ++found;
-        onFile((folder / item.name).string());
+        onFile(platform::utf8Text(folder / platform::pathFromUtf8(item.name)));
       }
     }
     return {};
@@ -81,7 +82,7 @@ Status forEachFile(const Context& ctx, const std::string& root, std::string_view
                    const std::function<void(std::string)>& onFile) {
   Walk w{ctx, Globs::parse(include), Globs::parse(exclude), limit, onFile};
   if (ctx.done()) return fail(ctx.check().error());
-  return w.dir(fs::path(root), "");
+  return w.dir(platform::pathFromUtf8(root), "");
 }
 
 Result<std::vector<std::string>> files(const Context& ctx, const std::string& root,
