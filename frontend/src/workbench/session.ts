@@ -3,6 +3,7 @@
 // browser's own guard against leaving the page with unsaved edits.
 
 import { Quit, SaveState } from '../platform/bridge';
+import { CONNECTION_LOST } from '../platform/transport';
 import { el } from '../ui/dom';
 import { askChoice } from '../ui/modal';
 import { baseName, debounce, errorText } from '../base/paths';
@@ -68,8 +69,12 @@ async function quitOnce(): Promise<void> {
   try {
     await Quit();
   } catch (err) {
-    console.warn('Quit:', errorText(err));
-    return;
+    // The program may end before its answer leaves: a connection lost after asking to quit is
+    // the quit done.
+    if (errorText(err) !== CONNECTION_LOST) {
+      console.warn('Quit:', errorText(err));
+      return;
+    }
   }
   showClosed();
 }
