@@ -10,7 +10,7 @@ import { notify, statusMessage } from '../../ui/notify';
 import { emit } from '../../workbench/events';
 import { showRunPane } from '../../workbench/panel';
 import { workbench } from '../../workbench/workbench';
-import { currentRepo, refreshGit, requireRepo } from './state';
+import { currentRepo, refreshGit, requireActiveFileRepo, requireRepo } from './state';
 
 export function gitFailure(err: unknown): void {
   notify(`Git:\n${errorText(err)}`, 'error', 8000);
@@ -80,13 +80,9 @@ export async function initRepository(): Promise<void> {
 }
 
 export async function revertActiveFile(): Promise<void> {
-  const doc = activeDocument();
-  if (doc?.kind !== 'file') {
-    notify('No hay un archivo activo.');
-    return;
-  }
-  const repo = requireRepo();
-  if (!repo) return;
+  const active = requireActiveFileRepo();
+  if (!active) return;
+  const { doc, repo } = active;
   const entry = (repo.files ?? []).find((f) => samePath(f.path, doc.path));
   if (!entry) {
     notify('El archivo no tiene cambios.');

@@ -10,7 +10,7 @@ import type { GitFile, LogEntry } from '../../platform/types';
 import { notify } from '../../ui/notify';
 import { showDiff } from './diffview';
 import type { RowKind } from './model';
-import { requireRepo } from './state';
+import { requireActiveFileRepo, requireRepo } from './state';
 
 function diffFailure(err: unknown): void {
   notify(`Diff:\n${errorText(err)}`, 'error');
@@ -58,13 +58,9 @@ export async function openChange(file: GitFile, kind: RowKind): Promise<void> {
 }
 
 export async function compareWithHead(): Promise<void> {
-  const doc = activeDocument();
-  if (doc?.kind !== 'file') {
-    notify('No hay un archivo activo.');
-    return;
-  }
-  const repo = requireRepo();
-  if (!repo) return;
+  const active = requireActiveFileRepo();
+  if (!active) return;
+  const { doc, repo } = active;
   const rel = relativePath(repo.root, doc.path).replace(/\\/g, '/');
   const entry = (repo.files ?? []).find((f) => samePath(f.path, doc.path));
   try {

@@ -5,6 +5,8 @@
 
 import { oneInFlight } from '../../base/oneflight';
 import { debounce, errorText } from '../../base/paths';
+import { activeDocument } from '../../editor/documents';
+import type { FileDocument } from '../../editor/document';
 import { GitStatus } from '../../platform/bridge';
 import type { Status } from '../../platform/types';
 import { notify } from '../../ui/notify';
@@ -78,6 +80,17 @@ export function resetForFolder(): void {
   for (const listener of headListeners) listener();
   applyStatus();
   void refreshGit();
+}
+
+/** The active file and its repository, for actions on the file; the user is told what is missing. */
+export function requireActiveFileRepo(): { doc: FileDocument; repo: Status } | null {
+  const doc = activeDocument();
+  if (doc?.kind !== 'file') {
+    notify('No hay un archivo activo.');
+    return null;
+  }
+  const repo = requireRepo();
+  return repo ? { doc, repo } : null;
 }
 
 /** Every action but initialising needs a repository; the user is told what is missing. */
