@@ -1,6 +1,7 @@
 // The language client against real servers: bash-language-server for synchronisation and
 // diagnostics, and a scripted server for the ways a server fails (a crash loop, a death before
-// its start is answered, a missing program with its installation, unanswered requests).
+// its start is answered, a missing program with its installation, unanswered requests) and for
+// a quick fix that the server carries out by asking the client to apply an edit.
 import assert from 'node:assert/strict';
 import { readdir, readFile, readlink, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -70,6 +71,7 @@ describe('language client', { timeout: 240000 }, () => {
     await writeFile(join(project, 'early.py'), 'print(1)\n');
     await writeFile(join(project, 'missing.php'), '<?php\n');
     await writeFile(join(project, 'slow.js'), 'const value = 1;\nvalue\n');
+    await writeFile(join(project, 'fix.rb'), 'def greet\n');
     const settings = {
       editor: {},
       lspEnabled: true,
@@ -84,6 +86,7 @@ describe('language client', { timeout: 240000 }, () => {
           lspInstall: { windows: `echo installing the server && cp ${scripted} ${join(project, 'fake-language-server.mjs')}` },
         },
         javascript: { lsp: { windows: `node ${scripted} slow` } },
+        ruby: { lsp: { windows: `node ${scripted} actions` } },
       },
     };
     const state = { folders: [project], activeFolder: project, folder: project, env: { kind: 'windows', distro: '' }, openFiles: [], recent: [project] };
@@ -178,5 +181,18 @@ describe('language client', { timeout: 240000 }, () => {
     const log = await serverLog(page);
     assert.match(log, /cancelled \d+/);
     assert.match(log, /textDocument\/hover: timeout/);
+  });
+
+  test('a quick fix that is a server command: the server\'s edit lands in the editor and the server hears it was applied', async () => {
+    await openFile(page, 'fix.rb');
+    await page.waitForFunction(() => document.querySelector('#sb-lsp')?.dataset.state === 'ready', null, { timeout: 30000 });
+    await page.click('#editor .view-lines');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForSelector('.action-widget .monaco-list-row:has-text("Add the missing end")', { timeout: 10000 });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => /^def greet\nend\n?$/.test(document.querySelector('#editor .view-lines')?.innerText.replace(/\u00a0/g, ' ') ?? ''), null, { timeout: 10000 });
+    await page.waitForSelector('#tabs .tab.active.dirty');
+    assert.match(await serverLog(page), /applyEdit answered \{"applied":true\}/);
   });
 });
