@@ -96,7 +96,10 @@ describe('editor features from language servers', { timeout: 400000 }, () => {
         shell: { lsp: { windows: `${tools}bash-language-server start` } },
       },
     };
-    const state = { folders: [project], activeFolder: project, folder: project, env: { kind: 'windows', distro: '' }, openFiles: [], recent: [project] };
+    // main.ts comes back open from the last session: the editor's own TypeScript is set up
+    // before the server is ready, as it is for a user reopening the program.
+    const main = join(project, 'main.ts');
+    const state = { folders: [project], activeFolder: project, folder: project, env: { kind: 'windows', distro: '' }, openFiles: [main], active: main, recent: [project] };
     app = await startServe([], { 'state.json': JSON.stringify(state), 'settings.json': JSON.stringify(settings) });
     browser = await launchBrowser();
     page = await openPage(browser, app);
@@ -138,10 +141,14 @@ describe('editor features from language servers', { timeout: 400000 }, () => {
     await openFile(page, 'main.ts');
     await page.click('#editor .view-lines');
     await page.keyboard.press('Control+End');
-    await page.keyboard.type('label.toUpp');
-    await page.waitForSelector('.suggest-widget.visible .monaco-list-row:has-text("toUpperCase")', { timeout: 30000 });
-    await page.waitForFunction(() => /String\.toUpperCase\(\): string/.test(document.querySelector('.suggest-details')?.textContent ?? '')
-      || /String\.toUpperCase/.test(document.querySelector('.suggest-widget .monaco-list-row.focused')?.textContent ?? ''), null, { timeout: 30000 });
+    // A number the editor's own TypeScript knows as well: its items must not show beside the server's.
+    await page.keyboard.type('result.toFix');
+    await page.waitForSelector('.suggest-widget.visible .monaco-list-row:has-text("toFixed")', { timeout: 30000 });
+    await page.waitForFunction(() => /Number\.toFixed\(fractionDigits\?: number\): string/.test(document.querySelector('.suggest-details')?.textContent ?? '')
+      || /Number\.toFixed/.test(document.querySelector('.suggest-widget .monaco-list-row.focused')?.textContent ?? ''), null, { timeout: 30000 });
+    await page.waitForTimeout(1000);
+    const labels = await page.$$eval('.suggest-widget .monaco-list-row', (els) => els.map((e) => e.getAttribute('aria-label')));
+    assert.equal(labels.filter((l) => /^toFixed\b/.test(l)).length, 1, `the server's item only, not the editor's own as well: ${labels}`);
     await page.keyboard.press('Enter');
     await page.keyboard.type(';\ntwice(');
     await page.waitForSelector('.parameter-hints-widget.visible', { timeout: 30000 });

@@ -3,6 +3,10 @@
 // in. A bundle built without them (the benchmarks' bare page) uses the plain names.
 
 import * as monaco from 'monaco-editor';
+import { installBuiltinSwitch } from './builtinswitch';
+
+// Before any document appears, so that the library's own TypeScript features register through it.
+installBuiltinSwitch(monaco.languages);
 
 const workerFiles: Record<string, string> = {
   json: 'json.worker.js',

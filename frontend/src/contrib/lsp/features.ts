@@ -3,6 +3,7 @@
 // formatting and code actions. A missing client, capability or answer means no result; the
 // editor shows no error for it.
 
+import { registerOwn, setBuiltinFeatures } from '../../editor/builtinswitch';
 import { monaco } from '../../editor/monaco';
 import type { CancelToken, LanguageClient } from './client';
 import { readyClient } from './clients';
@@ -334,6 +335,10 @@ let commandRegistered = false;
 export function registerLanguageProviders(language: string, onActionFailure: (err: unknown) => void): void {
   if (registered.has(language)) return;
   registered.add(language);
+  registerOwn(() => registerProviders(language, onActionFailure));
+}
+
+function registerProviders(language: string, onActionFailure: (err: unknown) => void): void {
   const l = monaco.languages;
   if (!commandRegistered) {
     commandRegistered = true;
@@ -386,13 +391,10 @@ export function updateBuiltinFeatures(): void {
     const flag = !readyClient(language);
     if (builtinOn[language] === flag) continue;
     builtinOn[language] = flag;
-    defaults[language].setModeConfiguration({
-      completionItems: flag, hovers: flag, documentSymbols: flag, definitions: flag, references: flag, diagnostics: flag,
-      documentRangeFormattingEdits: flag, signatureHelp: flag, onTypeFormattingEdits: flag, codeActions: flag,
-      inlayHints: flag, documentHighlights: true, rename: true,
-    });
-    // The editor library reads that configuration only when a language is first used; its
-    // checking already running follows these options, and stops and returns with them.
+    // The library's mode configuration is read once, when the language is first used, and is
+    // not taken back later: its providers are switched instead. Its checking already running
+    // follows the diagnostics options, and stops and returns with them.
+    setBuiltinFeatures(language, flag);
     defaults[language].setDiagnosticsOptions({
       ...defaults[language].getDiagnosticsOptions(),
       noSyntaxValidation: !flag, noSemanticValidation: !flag, noSuggestionDiagnostics: !flag,
