@@ -1,10 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include "platform/files.hpp"
@@ -12,33 +9,6 @@
 #include "platform/win_text.hpp"
 
 namespace tv::platform {
-
-namespace {
-
-Error ioError(std::string_view op, const std::filesystem::path& path, int err) {
-  Errc code = Errc::other;
-  if (err == ENOENT) code = Errc::not_found;
-  if (err == EACCES || err == EPERM) code = Errc::permission_denied;
-  if (err == EEXIST) code = Errc::exists;
-  const auto name = path.u8string();
-  return Error(std::string(op) + " " + std::string(name.begin(), name.end()) + ": " +
-                   std::generic_category().message(err),
-               code);
-}
-
-struct File {
-  std::FILE* f = nullptr;
-  ~File() {
-    if (f) std::fclose(f);
-  }
-  int release() {
-    const int rc = std::fclose(f);
-    f = nullptr;
-    return rc;
-  }
-};
-
-}  // namespace
 
 Result<RegularFile> RegularFile::open(const std::string& path) {
   // Backup semantics lets a folder open too, so that it is named as one below.
@@ -149,26 +119,39 @@ Result<bool> readFileUpTo(const std::string& path, std::string& out, std::size_t
   return file.readUpTo(out, maxBytes);
 }
 
-// Windows has no permission bits of this kind; the mode only matters elsewhere.
+// Windows has no permission bits of this kind; the mode only matters elsewhere. The files are
+// opened with the system's own call: the C runtime MinGW links against ignores fopen's "x", so
+// a create through it would overwrite what is there.
 namespace {
 
-Status writeOpened(const std::filesystem::path& path, std::string_view data, const wchar_t* how) {
-  File f{::_wfopen(path.c_str(), how)};
-  if (!f.f) return fail(ioError("open", path, errno));
-  if (std::fwrite(data.data(), 1, data.size(), f.f) != data.size())
-    return fail(ioError("write", path, errno));
-  if (f.release() != 0) return fail(ioError("close", path, errno));
-  return {};
+Status writeOpened(const std::filesystem::path& path, std::string_view data, DWORD disposition) {
+  const auto name = path.u8string();
+  const std::string shown(name.begin(), name.end());
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(lastWindowsError().wrap("open " + shown));
+  Status written;
+  while (!data.empty()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    if (!::WriteFile(h, data.data(), chunk, &n, nullptr)) {
+      written = fail(lastWindowsError().wrap("write " + shown));
+      break;
+    }
+    data.remove_prefix(n);
+  }
+  if (!::CloseHandle(h) && written) written = fail(lastWindowsError().wrap("close " + shown));
+  return written;
 }
 
 }  // namespace
 
 Status writeFile(const std::filesystem::path& path, std::string_view data, unsigned) {
-  return writeOpened(path, data, L"wb");
+  return writeOpened(path, data, CREATE_ALWAYS);
 }
 
 Status createFile(const std::filesystem::path& path, std::string_view data, unsigned) {
-  return writeOpened(path, data, L"wbx");
+  return writeOpened(path, data, CREATE_NEW);
 }
 
 }  // namespace tv::platform

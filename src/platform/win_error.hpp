@@ -26,6 +26,7 @@ inline Error windowsError(DWORD err) {
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_DIRECTORY)
     code = Errc::not_found;
   if (err == ERROR_ACCESS_DENIED) code = Errc::permission_denied;
+  if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) code = Errc::exists;
   return Error(std::move(message), code);
 }
 
