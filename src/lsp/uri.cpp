@@ -81,7 +81,8 @@ std::string PathToURI(std::string_view path) {
 std::string lspRootURI(std::string_view root, HostOs host) {
   if (root.empty()) return {};
   if (host == HostOs::posix && root.starts_with("/")) {
-    std::string clean = std::filesystem::path(root).lexically_normal().string();
+    // The generic form: a Windows build normalises with backslashes otherwise.
+    std::string clean = std::filesystem::path(root).lexically_normal().generic_string();
     while (clean.size() > 1 && clean.ends_with("/"))
       clean.pop_back();
     return PathToURI(clean);
