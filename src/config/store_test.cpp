@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/files.hpp"
+#include "platform/host.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -36,7 +37,10 @@ struct StoreTest : ::testing::Test {
 
 TEST(NewStore, CreatesTheFolderUnderTheUsersConfigFolder) {
   test::TempFolder folder("config");
-  std::optional<test::ScopedEnv> xdg(std::in_place, "XDG_CONFIG_HOME",
+  // The user's configuration folder comes from %AppData% on Windows, $XDG_CONFIG_HOME elsewhere.
+  const char* variable =
+      platform::kHostOs == platform::HostOs::windows ? "APPDATA" : "XDG_CONFIG_HOME";
+  std::optional<test::ScopedEnv> xdg(std::in_place, variable,
                                      (folder.path() / "deep" / "conf").string());
   auto store = NewStore();
   ASSERT_TRUE(store) << store.error().text;
@@ -47,11 +51,11 @@ TEST(NewStore, CreatesTheFolderUnderTheUsersConfigFolder) {
   EXPECT_EQ(paths.snippets, ((*store)->Dir() / "snippets.json").string());
 
   ASSERT_TRUE(platform::writeFile(folder.path() / "file", ""));
-  xdg.emplace("XDG_CONFIG_HOME", (folder.path() / "file").string());
+  xdg.emplace(variable, (folder.path() / "file").string());
   auto blocked = NewStore();
   ASSERT_FALSE(blocked);
   EXPECT_TRUE(
-      blocked.error().text.starts_with("mkdir " + (folder.path() / "file/talvoro").string()))
+      blocked.error().text.starts_with("mkdir " + (folder.path() / "file" / "talvoro").string()))
       << blocked.error().text;
 }
 
@@ -60,7 +64,9 @@ TEST_F(StoreTest, FirstStartWritesTheDefaults) {
   ASSERT_TRUE(settings) << settings.error().text;
   EXPECT_EQ(text(*settings), text(Defaults()));
   EXPECT_EQ(platform::readFile(store.SettingsPath()).value_or(""),
-            source("testdata/default_settings_linux.json"));
+            source(platform::kHostOs == platform::HostOs::windows
+                       ? "testdata/default_settings_windows.json"
+                       : "testdata/default_settings_linux.json"));
   EXPECT_FALSE(fs::exists(store.Dir() / "settings.json.tmp"));
 }
 
@@ -173,8 +179,10 @@ TEST_F(StoreTest, SettingsThatCannotBeReadOrCreatedFail) {
   auto unwritable = store.LoadSettings();
   ASSERT_FALSE(unwritable.status);
   EXPECT_EQ(text(unwritable.settings), text(Defaults()));
-  EXPECT_EQ(unwritable.status.error().text,
-            "open " + (store.Dir() / "settings.json.tmp").string() + ": Is a directory");
+  // The system's own words for it differ between systems.
+  EXPECT_TRUE(unwritable.status.error().text.starts_with(
+      "open " + (store.Dir() / "settings.json.tmp").string() + ": "))
+      << unwritable.status.error().text;
   EXPECT_FALSE(fs::exists(store.SettingsPath()));
 
   fs::create_directory(store.SettingsPath());
