@@ -22,9 +22,6 @@ fi
 
 cache=${TALVORO_WINDOWS_CACHE:-$HOME/.cache/talvoro-windows}
 prefix=$(scripts/windows/deps.sh "$cache")
-# The host's Boost headers serve the Windows build too; they are the same for every platform.
-mkdir -p "$prefix/boost-include"
-ln -sfn /usr/include/boost "$prefix/boost-include/boost"
 
 build=build/windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -2,7 +2,7 @@
 # Checks the sources' format and include rules, builds talvoro once with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test against that build: the unit tests (with the
 # database servers they need), the page's own tests, and the browser and desktop-window tests
-# of the whole program.
+# of the whole program; then the Windows build's unit tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -45,3 +45,6 @@ echo "== page tests"
 echo "== end-to-end tests"
 # The database views are tried against the same throw-away servers as the unit tests.
 "${servers[@]}" env TALVORO_BIN="$PWD/$build/talvoro" node --test --test-concurrency=1 e2e/
+
+echo "== the Windows build under wine"
+scripts/windows/unit.sh
