@@ -9,7 +9,7 @@ ninja -C build/release talvoro talvoro-desktop.so bare_window bridge_bench searc
 
 want=("$@")
 [ ${#want[@]} -gt 0 ] || want=(bridge startup interactive typing largefile desktop search searchview imports db git scmview term termpage
-  hostile completion grid)
+  hostile completion grid windows)
 for name in "${want[@]}"; do
   echo "== $name"
   case $name in
@@ -41,6 +41,10 @@ for name in "${want[@]}"; do
     hostile) node bench/hostile/hostile.mjs build/release/talvoro ;;
     completion) node bench/completion/completion.mjs build/release/talvoro ;;
     grid) node bench/grid/grid.mjs build/release/talvoro ;;
+    windows)
+      # talvoro.exe comes from the Windows build (its libraries cross-built once, see README).
+      scripts/build-windows.sh talvoro >/dev/null
+      node bench/windows/windows.mjs build/release/talvoro build/windows/talvoro.exe "$(scripts/bench_search_tree.sh)/fs" ;;
     *) echo "unknown benchmark $name" >&2; exit 2 ;;
   esac
 done
