@@ -115,8 +115,8 @@ export function withTimeout(promise, ms, what) {
   ]);
 }
 
-// Bound calls over a bare WebSocket; answers only, events are skipped.
-export async function bareBridge(port, token) {
+// Bound calls over a bare WebSocket; events go to `onEvent` (name, args) when it is given.
+export async function bareBridge(port, token, onEvent) {
   const sock = connect(port, '127.0.0.1');
   await new Promise((resolve) => sock.once('connect', resolve));
   sock.write(`GET /bridge HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nAuthorization: Bearer ${token}\r\n` +
@@ -145,7 +145,8 @@ export async function bareBridge(port, token) {
       if (buf.length < at + len) return;
       const msg = JSON.parse(buf.subarray(at, at + len).toString());
       buf = buf.subarray(at + len);
-      if ('id' in msg && waiting.has(msg.id)) waiting.get(msg.id)(msg);
+      if (typeof msg.event === 'string') onEvent?.(msg.event, msg.args);
+      else if ('id' in msg && waiting.has(msg.id)) waiting.get(msg.id)(msg);
     }
   });
   // A client sends no frame before the server's handshake answer: what comes with the request
@@ -158,8 +159,13 @@ export async function bareBridge(port, token) {
       const payload = Buffer.from(JSON.stringify({ id, op, args }));
       const mask = randomBytes(4);
       for (let i = 0; i < payload.length; ++i) payload[i] ^= mask[i & 3];
-      const head = payload.length < 126 ? Buffer.from([0x81, 0x80 | payload.length])
-        : Buffer.from([0x81, 0x80 | 126, payload.length >> 8, payload.length & 255]);
+      let head;
+      if (payload.length < 126) head = Buffer.from([0x81, 0x80 | payload.length]);
+      else if (payload.length < 65536) head = Buffer.from([0x81, 0x80 | 126, payload.length >> 8, payload.length & 255]);
+      else {
+        head = Buffer.from([0x81, 0x80 | 127, 0, 0, 0, 0, 0, 0, 0, 0]);
+        head.writeBigUInt64BE(BigInt(payload.length), 2);
+      }
       sock.write(Buffer.concat([head, mask, payload]));
       return new Promise((resolve) => waiting.set(id, resolve));
     },
