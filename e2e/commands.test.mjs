@@ -289,10 +289,10 @@ describe('commands and keys', { timeout: 180000 }, () => {
   test('a busy refresh button ignores a second click', async () => {
     await page.evaluate(() => {
       window.listings = 0;
-      const send = WebSocket.prototype.send;
-      WebSocket.prototype.send = function (data) {
+      const send = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (data, ...rest) {
         if (typeof data === 'string' && data.includes('"op":"ListDir"')) window.listings++;
-        send.call(this, data);
+        send.call(this, data, ...rest);
       };
     });
     const refresh = '#view-explorer [data-cmd="explorer.refresh"]';

@@ -7,16 +7,16 @@ import { after, before, describe, test } from 'node:test';
 
 import { endSuite, launchBrowser, openPage, startServe, tempDir } from './harness.mjs';
 
-// Holds back the page's WriteFile calls while window.holdWrites is set, so a test can type
-// while a save is on its way.
+// Holds back the page's WriteFile calls on their way to the worker that holds its socket while
+// window.holdWrites is set, so a test can type while a save is on its way.
 function holdWrites() {
-  const send = WebSocket.prototype.send;
-  WebSocket.prototype.send = function (data) {
+  const send = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (data, ...rest) {
     if (window.holdWrites && typeof data === 'string' && data.includes('"op":"WriteFile"')) {
-      setTimeout(() => send.call(this, data), window.holdWrites);
+      setTimeout(() => send.call(this, data, ...rest), window.holdWrites);
       return;
     }
-    send.call(this, data);
+    send.call(this, data, ...rest);
   };
 }
 

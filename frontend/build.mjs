@@ -23,9 +23,11 @@ const sourcemap = process.argv.includes('--sourcemap');
 
 const monacoEsm = 'monaco-editor/esm/vs';
 
-// The editor library's workers, named as src/editor/monaco.ts asks for them. The library starts them
-// as module workers (the TypeScript worker relies on that: it reads import.meta).
+// The page's workers: the one that holds the back end's socket, and the editor library's, named
+// as src/editor/monaco.ts asks for them. All start as module workers (the library's TypeScript
+// worker relies on that: it reads import.meta).
 const workers = {
+  'socket.worker': 'src/platform/socket.worker.ts',
   'editor.worker': `${monacoEsm}/editor/editor.worker.js`,
   'json.worker': `${monacoEsm}/language/json/json.worker.js`,
   'css.worker': `${monacoEsm}/language/css/css.worker.js`,

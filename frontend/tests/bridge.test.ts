@@ -2,18 +2,29 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { FakeSocket } from './fake-socket';
 
-// The page's socket is the browser's WebSocket; here it is the fake, created on first use.
+// The page's socket is the browser's WebSocket in a worker of its own (socket.worker.ts); here
+// a stand-in worker, created on first use, relays to the fake socket as that worker relays to
+// the real one.
 const sockets: FakeSocket[] = [];
 const urls: string[] = [];
 Object.assign(globalThis, {
   location: { protocol: 'http:', host: '127.0.0.1:4567' },
   document: { title: '' },
-  WebSocket: function (url: string) {
+  Worker: function (url: string) {
     urls.push(url);
     const socket = new FakeSocket();
     sockets.push(socket);
+    const worker = {
+      onmessage: null as ((ev: { data: unknown }) => void) | null,
+      onerror: null,
+      postMessage: (data: string) => socket.send(data),
+    };
+    socket.onopen = () => worker.onmessage?.({ data: { state: 'open' } });
+    socket.onmessage = (ev) => worker.onmessage?.({ data: { frame: JSON.parse(ev.data) } });
+    socket.onclose = () => worker.onmessage?.({ data: { state: 'close' } });
+    socket.onerror = () => worker.onmessage?.({ data: { state: 'error' } });
     queueMicrotask(() => socket.open());
-    return socket;
+    return worker;
   },
 });
 const bridge: Record<string, any> = await import('../src/platform/bridge');
@@ -44,7 +55,7 @@ test('each wrapper sends its own operation name with its arguments in order', as
     assert.equal(frame.op, name);
     assert.deepEqual(frame.args, args, name);
   }
-  assert.deepEqual(urls, ['ws://127.0.0.1:4567/bridge']);
+  assert.deepEqual(urls, ['/assets/socket.worker.js']);
   const ids = socket().sent.map((f) => f.id);
   assert.deepEqual(ids, ids.map((_, i) => i + 1), 'ids count up from 1');
 });

@@ -92,6 +92,20 @@ test('every handler of an event gets every delivery, with the arguments spread',
   ]);
 });
 
+test('frames the socket hands over already decoded settle calls and reach handlers as their text would', async () => {
+  const { socket, bridge } = connected();
+  const got: unknown[] = [];
+  bridge.onEvent('term:data', (data: unknown) => got.push(data));
+  socket.open();
+  const call = bridge.call<string>('Version', []);
+  const decoded = (frame: unknown) => socket.onmessage?.({ data: frame } as MessageEvent);
+  decoded({ event: 'term:data', args: [{ id: 't1', data: 'ls\r\n' }] });
+  decoded(null);
+  decoded({ id: 1, result: '1.5.1' });
+  assert.equal(await call, '1.5.1');
+  assert.deepEqual(got, [{ id: 't1', data: 'ls\r\n' }]);
+});
+
 for (const how of ['close', 'fail'] as const) {
   test(`after the socket ends (${how}), pending, queued and later calls fail as lost`, async () => {
     const { socket, bridge, openedCount } = connected();

@@ -8,12 +8,16 @@
 // closes or fails the back end is gone for good (it only goes away when the program ends), so
 // every pending and later call fails with one fixed text and nothing reconnects.
 
+import type { WorkerNews } from './socket.worker';
+import { workerUrl } from './workers';
+
 export const CONNECTION_LOST = 'conexión con el proceso principal perdida';
 
 /** The part of the browser's WebSocket that the transport uses. */
 export interface BridgeSocket {
   send(data: string): void;
   onopen: ((ev: Event) => void) | null;
+  /** `ev.data` is a frame's text, or the frame already decoded. */
   onmessage: ((ev: MessageEvent) => void) | null;
   onclose: ((ev: CloseEvent) => void) | null;
   onerror: ((ev: Event) => void) | null;
@@ -86,14 +90,16 @@ export function createBridge(openSocket: SocketFactory): Bridge {
     }
   }
 
+  // A frame arrives as its text, or already decoded by the socket's worker.
   function receive(data: unknown): void {
-    if (typeof data !== 'string') return;
-    let msg: any;
-    try {
-      msg = JSON.parse(data);
-    } catch {
-      console.warn('bridge: frame is not JSON', data.slice(0, 200));
-      return;
+    let msg: any = data;
+    if (typeof data === 'string') {
+      try {
+        msg = JSON.parse(data);
+      } catch {
+        console.warn('bridge: frame is not JSON', data.slice(0, 200));
+        return;
+      }
     }
     if (msg === null || typeof msg !== 'object') return;
     if (typeof msg.event === 'string') {
@@ -147,8 +153,28 @@ export function createBridge(openSocket: SocketFactory): Bridge {
   };
 }
 
-/** The page's own socket: same origin, path /bridge; the session cookie goes along by itself. */
+/**
+ * The page's own socket: same origin, path /bridge, the session cookie going along by itself,
+ * held by a worker (socket.worker.ts says why) and relayed to this thread.
+ */
 export function pageSocket(): BridgeSocket {
-  const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
-  return new WebSocket(`${scheme}//${location.host}/bridge`);
+  const worker = new Worker(workerUrl('socket.worker'), { type: 'module' });
+  const socket: BridgeSocket = {
+    send: (data) => worker.postMessage(data),
+    onopen: null,
+    onmessage: null,
+    onclose: null,
+    onerror: null,
+  };
+  worker.onmessage = (ev: MessageEvent<WorkerNews>) => {
+    const news = ev.data;
+    if (typeof news === 'string') socket.onmessage?.(ev);
+    else if ('frame' in news) socket.onmessage?.({ data: news.frame } as MessageEvent);
+    else if (news.state === 'open') socket.onopen?.(new Event('open'));
+    else if (news.state === 'close') socket.onclose?.(new Event('close') as CloseEvent);
+    else socket.onerror?.(new Event('error'));
+  };
+  // A worker that cannot start leaves the page without its connection, as a refused socket would.
+  worker.onerror = (ev) => socket.onerror?.(ev);
+  return socket;
 }
