@@ -1,6 +1,7 @@
 // 100 MB of text through an integrated terminal into the page's emulator, from pressing Enter on
 // "cat" to the last line drawn, against the same emulator in a bare page writing the same bytes
-// from memory; prints the longest main-thread task of our page while the text streams in.
+// from memory, with the columns, rows, font and focus our terminal has; prints the longest
+// main-thread task of our page while the text streams in.
 //   node bench/termpage/termpage.mjs path/to/talvoro [MEGABYTES]
 import { mkdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -35,18 +36,54 @@ const drawn = (page) => page.evaluate((mark) => new Promise((resolve) => {
   look();
 }), MARK);
 
+// Our page with its terminal open and focused, as the user would type into it.
+async function openTerminal(browser, ours, initScript) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(ours.url);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+  await page.keyboard.press('Alt+F12');
+  await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
+  await page.waitForTimeout(1000);
+  return page;
+}
+
 const browser = await launchBrowser();
 let floorMs;
 let oursMs;
 let longest = 0;
+let cells;
 try {
-  // ---- the floor
+  // ---- the floor, drawing the cells of our terminal in its font
+  const first = await startOurs(binary, project, null);
+  try {
+    const page = await openTerminal(browser, first);
+    // The shell knows its terminal's size; the page's styles know the font.
+    await page.keyboard.type('stty size\n');
+    const size = await page.waitForFunction(() => {
+      for (const row of document.querySelectorAll('.term-host:not([hidden]) .xterm-rows > div')) {
+        const m = /^\s*(\d+) (\d+)\s*$/.exec(row.textContent);
+        if (m) return [Number(m[1]), Number(m[2])];
+      }
+      return null;
+    });
+    const [rows, cols] = await size.jsonValue();
+    const style = await page.evaluate(() => {
+      const s = getComputedStyle(document.querySelector('.term-host:not([hidden]) .xterm-rows'));
+      return { font: s.fontFamily, size: parseFloat(s.fontSize) };
+    });
+    cells = { rows, cols, ...style };
+    await page.close();
+  } finally {
+    await first.stop();
+  }
   const bare = join(work, 'bare');
   await buildBarePage(bare, new URL('./bare_term.js', import.meta.url).pathname, { 'data.txt': data });
   const server = await memoryServer(bare);
   const floorPage = await browser.context.newPage();
   await floorPage.setViewportSize({ width: 1280, height: 800 });
-  await floorPage.goto(server.url);
+  await floorPage.goto(`${server.url}?${new URLSearchParams({ cols: cells.cols, rows: cells.rows, font: cells.font, size: cells.size })}`);
   await floorPage.waitForFunction(() => window.benchReady === true, null, { timeout: 120000 });
   const done = drawn(floorPage);
   const t0 = await floorPage.evaluate(() => { const t = performance.now(); void window.benchWrite(); return t; });
@@ -57,19 +94,12 @@ try {
   // ---- ours: a terminal of the page, the file printed by cat
   const ours = await startOurs(binary, project, null);
   try {
-    const page = await browser.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 800 });
-    await page.addInitScript(() => {
+    const page = await openTerminal(browser, ours, () => {
       window.longestTask = 0;
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) window.longestTask = Math.max(window.longestTask, e.duration);
       }).observe({ type: 'longtask', buffered: false });
     });
-    await page.goto(ours.url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
-    await page.keyboard.press('Alt+F12');
-    await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
-    await page.waitForTimeout(1000);
     await page.keyboard.type('cat data.txt');
     await page.evaluate(() => { window.longestTask = 0; });
     const done = drawn(page);
@@ -86,6 +116,7 @@ try {
   await rm(work, { recursive: true, force: true });
 }
 
+console.log(`both terminals: ${cells.cols} x ${cells.rows} cells, ${cells.size}px ${cells.font}`);
 console.log(`bare emulator writing from memory: ${(floorMs / 1000).toFixed(2)} s`);
 console.log(`ours through a terminal:           ${(oursMs / 1000).toFixed(2)} s`);
 console.log(`longest main-thread task of our page: ${longest.toFixed(0)} ms (goal under 100 ms)`);
