@@ -19,7 +19,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-tests=(platform_test base_test sysinfo_test config_test env_test lsp_test)
+tests=(platform_test base_test sysinfo_test config_test env_test lsp_test fsops_test)
 build=build/windows-core
 # Optimised: at -O0 MinGW's g++ 12 emits std::type_info's comparison where the static
 # C++ library also defines it, and the link fails.

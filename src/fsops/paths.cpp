@@ -4,13 +4,17 @@
 #include "env/winpath.hpp"
 #include "fsops/fsops.hpp"
 #include "fsops/host_path.hpp"
+#include "platform/path_text.hpp"
 
 namespace tv::fsops {
 
 std::string cleanPath(std::string_view path, HostOs host) {
   if (host == HostOs::windows) return winpath::clean(path);
   if (path.empty()) return ".";
-  std::string s = std::filesystem::path(path).lexically_normal().string();
+  // The generic form, from UTF-8: a Windows build would otherwise normalise with backslashes
+  // and read the text in its ANSI code page.
+  const std::u8string normal = platform::pathFromUtf8(path).lexically_normal().generic_u8string();
+  std::string s(normal.begin(), normal.end());
   while (s.size() > 1 && s.back() == '/')
     s.pop_back();
   return s.empty() ? "." : s;

@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "fsops/fsops.hpp"
 #include "platform/files.hpp"
+#include "platform/path_text.hpp"
 #include "platform/replace_file.hpp"
 
 namespace tv::fsops {
@@ -29,7 +30,7 @@ std::int64_t toMillis(fs::file_time_type t) {
 
 Result<std::int64_t> statModTime(const std::string& path) {
   std::error_code ec;
-  auto t = fs::last_write_time(path, ec);
+  auto t = fs::last_write_time(platform::pathFromUtf8(path), ec);
   if (ec) return fail(errnoError("stat", path, ec.value()));
   return toMillis(t);
 }
@@ -83,7 +84,7 @@ Result<FileContent> readFile(const std::string& path) {
 
 Result<std::int64_t> writeFile(const std::string& path, std::string_view content,
                                std::string_view eol, bool bom) {
-  TV_TRY(platform::replaceFile(path, encodeText(content, eol, bom)));
+  TV_TRY(platform::replaceFile(platform::pathFromUtf8(path), encodeText(content, eol, bom)));
   return statModTime(path);
 }
 
