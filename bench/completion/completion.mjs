@@ -54,14 +54,36 @@ async function startPage(project, file) {
   await page.keyboard.press('Control+End');
   await page.keyboard.press('ArrowUp');
   await page.keyboard.press('End');
-  const ask = async () => {
+  // A measured answer is awaited inside the page, by the client's own measure: the driver's way
+  // of waiting for an element looks for it on every frame, and that work on the page's thread,
+  // which no user brings along, fell inside the measured time.
+  const ask = async (measured = true) => {
+    if (measured) {
+      await page.evaluate(() => {
+        window.completionAnswered = new Promise((resolve) => {
+          const watch = new PerformanceObserver((list) => {
+            if (!list.getEntriesByName('lsp textDocument/completion').length) return;
+            watch.disconnect();
+            resolve(true);
+          });
+          watch.observe({ type: 'measure' });
+        });
+      });
+    }
     await page.keyboard.press('Control+Space');
+    if (measured) {
+      const answered = await page.evaluate(() => Promise.race([
+        window.completionAnswered,
+        new Promise((resolve) => setTimeout(() => resolve(false), 60000)),
+      ]));
+      if (!answered) throw new Error('the page got no completion answer within 60 s');
+    }
     await page.waitForSelector('.suggest-widget.visible .monaco-list-row', { timeout: 60000 });
     await page.keyboard.press('Escape');
     await page.waitForSelector('.suggest-widget.visible', { state: 'detached', timeout: 10000 }).catch(() => undefined);
     await page.waitForTimeout(PAUSE_MS);
   };
-  await ask();  // the server's first answer builds its program
+  await ask(false);  // the server's first answer builds its program (or is empty while it loads)
   await page.evaluate(() => performance.clearMeasures('lsp textDocument/completion'));
   return {
     app,
