@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/account.hpp"
+#include "platform/file_dialog.hpp"
 #include "platform/signals.hpp"
 #include "shell/app_window.hpp"
 #include "shell/host.hpp"
@@ -102,11 +103,16 @@ class BrowserHost final : public Host {
 
  protected:
   WindowControls& controls() override { return noWindow_; }
-  // There is no native dialog in a browser tab: the page offers its own picker instead.
-  Result<std::string> openFolderDialog(const std::string&) override { return fail(kNoDialog); }
-  Result<std::string> openFileDialog(const std::string&) override { return fail(kNoDialog); }
-  Result<std::string> saveAsDialog(const std::string&, const std::string&) override {
-    return fail(kNoDialog);
+  // A browser tab has no native dialog; on Windows the system's own dialogs serve the app
+  // window, elsewhere the page offers its own picker instead.
+  Result<std::string> openFolderDialog(const std::string& initial) override {
+    return platform::chooseFolder(initial);
+  }
+  Result<std::string> openFileDialog(const std::string& initial) override {
+    return platform::chooseFileToOpen(initial);
+  }
+  Result<std::string> saveAsDialog(const std::string& initial, const std::string& name) override {
+    return platform::chooseSaveTarget(initial, name);
   }
   Status requestClose() override {
     if (!app_.beforeClose(*this)) requestEnd();
@@ -114,8 +120,6 @@ class BrowserHost final : public Host {
   }
 
  private:
-  static constexpr const char* kNoDialog = "no native dialog is available";
-
   std::mutex mu_;
   std::condition_variable endChanged_;
   bool ended_ = false;
