@@ -9,17 +9,7 @@ mapfile -t wanted < <(grep -v '^\s*#' scripts/packages.txt | awk 'NF {print $1}'
 if command -v node >/dev/null && command -v npm >/dev/null; then
   mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | grep -vx -e nodejs -e npm)
 fi
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/install_packages.sh "${wanted[@]}"
 
 # The page's packages, exactly as the lock file pins them; skipped when nothing changed.
 stamp=frontend/node_modules/.talvoro-lock

@@ -6,11 +6,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: test.sh BUILD_DIR}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-if ! command -v wine >/dev/null; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends wine wine64
-fi
+"$root/scripts/install_packages.sh" wine wine64
 
 WINEPREFIX=$(mktemp -d /tmp/talvoro-wine.XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
