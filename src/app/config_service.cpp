@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "platform/path_text.hpp"
 
 namespace tv::app {
 
@@ -55,12 +56,12 @@ Result<std::string> ConfigService::GetSnippets() const {
 
 Status ConfigService::openAtStart(const std::string& folder) {
   std::error_code ec;
-  auto path = std::filesystem::absolute(folder, ec);
+  auto path = std::filesystem::absolute(platform::pathFromUtf8(folder), ec);
   if (!ec) path = std::filesystem::weakly_canonical(path, ec);
   if (ec || !std::filesystem::is_directory(path, ec))
     return fail("folder " + quote(folder) + " does not exist");
   std::lock_guard lock(startMu_);
-  startFolder_ = path.string();
+  startFolder_ = platform::utf8Text(path);
   return {};
 }
 

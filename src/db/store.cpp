@@ -11,6 +11,7 @@
 #include "db/base64.hpp"
 #include "db/text_fold.hpp"
 #include "platform/files.hpp"
+#include "platform/path_text.hpp"
 #include "platform/random.hpp"
 #include "platform/replace_file.hpp"
 #include "platform/secret.hpp"
@@ -64,7 +65,7 @@ Result<FileData> load(const fs::path& dir) {
 Status save(const fs::path& dir, const FileData& data) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return fail("mkdir " + dir.string() + ": " + ec.message());
+  if (ec) return fail("mkdir " + platform::utf8Text(dir) + ": " + ec.message());
   const fs::path path = dir / kFileName;
   TV_TRY(platform::replaceFile(path, json::formatIndented(json::encode(data)) + "\n", 0600));
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
@@ -243,21 +244,22 @@ Result<std::string> Store::Console(std::string_view id) {
   std::sort(existing.begin(), existing.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
   for (const auto& p : existing) {
-    auto it = files.find(foldCase(p.string()));
-    if (it != files.end() && it->second == id) return p.string();
+    auto it = files.find(foldCase(platform::utf8Text(p)));
+    if (it != files.end() && it->second == id) return platform::utf8Text(p);
   }
 
   fs::create_directories(dir, ec);
-  if (ec) return fail("mkdir " + dir.string() + ": " + ec.message());
+  if (ec) return fail("mkdir " + platform::utf8Text(dir) + ": " + ec.message());
   const std::string base = consoleBaseName(conn.name);
-  fs::path path = dir / (base + ".sql");
+  // The connection's name is the user's text: UTF-8, whatever the system's code page.
+  fs::path path = dir / platform::pathFromUtf8(base + ".sql");
   for (int n = 2; fs::exists(path, ec); ++n)
-    path = dir / (base + " (" + std::to_string(n) + ").sql");
+    path = dir / platform::pathFromUtf8(base + " (" + std::to_string(n) + ").sql");
   TV_TRY(platform::createFile(
       path, "-- Consola de " + conn.name +
                 "\n-- Ctrl+Enter ejecuta la sentencia bajo el cursor o la selección.\n\n"));
-  TV_TRY(SetFileConn(path.string(), id));
-  return path.string();
+  TV_TRY(SetFileConn(platform::utf8Text(path), id));
+  return platform::utf8Text(path);
 }
 
 }  // namespace tv::db

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "imports/decls.hpp"
+#include "platform/path_text.hpp"
 #include "search/walk.hpp"
 
 namespace tv::imports {
@@ -17,9 +18,10 @@ ScanResult Scan(const Context& ctx, const std::vector<std::string>& roots, std::
       paths.insert(paths.end(), found->begin(), found->end());
     if (ctx.done()) return {{}, ctx.check()};
     // The walk leaves vendor folders out, so a PHP project's dependencies come in here, once.
-    const std::string vendor = (std::filesystem::path(root) / "vendor").string();
+    const std::filesystem::path vendorPath = platform::pathFromUtf8(root) / "vendor";
+    const std::string vendor = platform::utf8Text(vendorPath);
     std::error_code ec;
-    if (!std::filesystem::is_directory(vendor, ec)) continue;
+    if (!std::filesystem::is_directory(vendorPath, ec)) continue;
     if (auto found = search::files(ctx, vendor, "*.php", "", limit))
       paths.insert(paths.end(), found->begin(), found->end());
   }

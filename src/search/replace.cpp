@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/path_text.hpp"
 #include "platform/replace_file.hpp"
 #include "search/text.hpp"
 
@@ -115,7 +116,7 @@ ReplaceOutcome replaceAll(const std::vector<std::string>& paths, const std::stri
     int count = 0;
     std::string updated = replaceText(*content, **re, replacement, q.regex, count);
     if (count == 0) continue;
-    if (auto s = platform::replaceFile(path, updated); !s) {
+    if (auto s = platform::replaceFile(platform::pathFromUtf8(path), updated); !s) {
       o.status = fail(s.error().wrap(path));
       return o;
     }

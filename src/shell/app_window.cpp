@@ -3,6 +3,7 @@
 #include "env/winpath.hpp"
 #include "platform/environment.hpp"
 #include "platform/host.hpp"
+#include "platform/path_text.hpp"
 
 namespace tv::shell {
 
@@ -56,7 +57,7 @@ Result<platform::Process> openAppWindow(const std::string& url,
                                         const std::filesystem::path& profile) {
   std::error_code ec;
   for (const std::string& path : installedBrowserPaths(platform::kHostOs, platform::getEnv))
-    if (std::filesystem::exists(path, ec))
+    if (std::filesystem::exists(platform::pathFromUtf8(path), ec))
       return platform::Process::start(appWindowLaunch(path, url, profile));
   for (std::string_view name : appBrowserNames()) {
     auto found = platform::findProgram(name);
