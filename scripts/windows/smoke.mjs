@@ -1,5 +1,5 @@
-// talvoro.exe --serve under wine answers over the bridge: its version, a file it reads, and a
-// search of a folder. Run by scripts/windows/test.sh, which sets up the wine prefix.
+// talvoro.exe --serve under wine answers over the bridge: its version, the folder it was started
+// on, a file it reads, and a search of that folder. Run by scripts/windows/test.sh, which sets up the wine prefix.
 //   node scripts/windows/smoke.mjs path/to/talvoro.exe SOURCE_DIR
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -19,7 +19,8 @@ await writeFile(join(project, 'otro.go'), 'package main\n// buscar\n');
 // wine shows the host's root as drive Z:.
 const winPath = (p) => `Z:${p.replaceAll('/', '\\')}`;
 
-const child = spawn('wine', [exe, '--serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+// Started on the project folder, as a user opening it from the command line.
+const child = spawn('wine', [exe, '--serve', '--port', '0', winPath(project)], { stdio: ['ignore', 'pipe', 'pipe'] });
 let stderr = '';
 child.stderr.on('data', (d) => { stderr += d; });
 try {
@@ -35,6 +36,11 @@ try {
   const version = await bridge.call('Version', []);
   assert.equal(version.error ?? null, null, version.error);
   console.log(`Version: ${version.result}`);
+
+  const state = await bridge.call('GetState', []);
+  assert.equal(state.error ?? null, null, state.error);
+  assert.equal(state.result.activeFolder, winPath(project));
+  console.log('GetState: the folder named with ñ is the open folder');
 
   const file = await bridge.call('ReadFile', [winPath(join(project, 'hola.txt'))]);
   assert.equal(file.error ?? null, null, file.error);
