@@ -167,5 +167,14 @@ TEST(WindowsProcess, DeadlineAndCancelEndTheTree) {
   EXPECT_FALSE(stillRunning(pid));
 }
 
+// Children die with us, however we end: a parent that ends abruptly leaves no child running.
+TEST(WindowsProcess, ChildrenEndWithTheirParent) {
+  const fs::path parent = testChildPath().parent_path() / L"talvoro-test-parent.exe";
+  auto r = run({.program = utf8(parent)});
+  ASSERT_TRUE(r) << r.error().text;
+  ASSERT_EQ(r->status.code, 3) << r->err;
+  EXPECT_FALSE(stillRunning(std::stoul(r->out)));
+}
+
 }  // namespace
 }  // namespace tv::platform
