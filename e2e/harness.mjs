@@ -37,6 +37,34 @@ function withoutServers(configFiles) {
 
 // Runs `talvoro --serve` with its own config folder (pre-filled with `configFiles`, name ->
 // text); resolves once the address line is out.
+// Starts `talvoro --serve` from any command line (the binary itself, or wine running
+// talvoro.exe: `command` holds the program and what comes before the flags) and waits for its
+// address line; every line it prints is kept in `stdout`.
+export async function spawnServe(command, extraArgs = [], { env = process.env, timeoutMs = 20000 } = {}) {
+  const [program, ...before] = command;
+  const child = spawn(program, [...before, '--serve', '--port', '0', ...extraArgs], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const stdout = [];
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const lines = createInterface({ input: child.stdout });
+  const first = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address line after ${timeoutMs / 1000} s; stderr: ${stderr}`)), timeoutMs);
+    lines.on('line', (line) => {
+      stdout.push(line);
+      if (stdout.length === 1) { clearTimeout(timer); resolve(line); }
+    });
+    exited.then(({ code }) => reject(new Error(`${program} exited with ${code}: ${stderr}`)));
+  });
+  // A Windows program ends its line with a carriage return.
+  const m = /^talvoro: (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))\r?$/.exec(first);
+  if (!m) {
+    child.kill('SIGTERM');
+    throw new Error(`unexpected first line: ${first}`);
+  }
+  return { child, exited, stdout, get stderr() { return stderr; }, url: m[1], port: Number(m[2]), token: m[3] };
+}
+
 export async function startServe(extraArgs = [], configFiles = {}) {
   const home = await tempDir('home');
   const configDir = join(home, '.config', 'talvoro');
@@ -45,25 +73,11 @@ export async function startServe(extraArgs = [], configFiles = {}) {
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const child = spawn(binary, ['--serve', '--port', '0', ...extraArgs], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  const stdout = [];
-  let stderr = '';
-  child.stderr.on('data', (d) => { stderr += d; });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  const lines = createInterface({ input: child.stdout });
-  const first = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address line; stderr: ${stderr}`)), 20000);
-    lines.on('line', (line) => {
-      stdout.push(line);
-      if (stdout.length === 1) { clearTimeout(timer); resolve(line); }
-    });
-    exited.then(({ code }) => reject(new Error(`talvoro exited with ${code}: ${stderr}`)));
-  });
-  const m = /^talvoro: (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))$/.exec(first);
-  if (!m) throw new Error(`unexpected first line: ${first}`);
+  const served = await spawnServe([binary], extraArgs, { env });
+  const { child, exited } = served;
   return {
-    child, home, configDir, exited, stdout, get stderr() { return stderr; },
-    url: m[1], port: Number(m[2]), token: m[3],
+    child, home, configDir, exited, stdout: served.stdout, get stderr() { return served.stderr; },
+    url: served.url, port: served.port, token: served.token,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
       const r = await exited;

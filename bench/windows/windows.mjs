@@ -3,13 +3,12 @@
 // each program started with --serve and driven over its WebSocket. wine is not Windows, so
 // there is no target: the figures are printed so that a regression of the Windows build shows.
 //   node bench/windows/windows.mjs LINUX_BINARY WINDOWS_EXE TREE
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
 
-import { bareBridge } from '../../e2e/harness.mjs';
+import { bareBridge, spawnServe } from '../../e2e/harness.mjs';
 import { percentile } from '../lib/pages.mjs';
 
 const [linuxBin, windowsExe, tree] = process.argv.slice(2).map((a) => a && resolve(a));
@@ -23,22 +22,9 @@ const PARALLEL = 4000;
 const query = { pattern: 'EXPORT_SYMBOL_GPL', regex: false, caseSensitive: true, wholeWord: false, include: '',
   exclude: '', maxResults: 1000000, generation: 1 };
 
-async function started(command, args, env) {
-  const child = spawn(command, [...args, '--serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'], env });
-  let stderr = '';
-  child.stderr.on('data', (d) => { stderr += d; });
-  const line = await new Promise((res, rej) => {
-    const timer = setTimeout(() => rej(new Error(`no address line after 120 s: ${stderr}`)), 120000);
-    createInterface({ input: child.stdout }).once('line', (l) => { clearTimeout(timer); res(l); });
-    child.once('exit', (code) => rej(new Error(`${command} exited with ${code}: ${stderr}`)));
-  });
-  const m = /^talvoro: http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64})\r?$/.exec(line);
-  if (!m) throw new Error(`unexpected first line: ${line}`);
-  return { child, bridge: await bareBridge(Number(m[1]), m[2]) };
-}
-
-async function measure(name, command, args, folder, env) {
-  const { child, bridge } = await started(command, args, env);
+async function measure(name, command, folder, env) {
+  const { child, port, token } = await spawnServe(command, [], { env, timeoutMs: 120000 });
+  const bridge = await bareBridge(port, token);
   try {
     const times = [];
     for (let i = 0; i < SEQUENTIAL; i++) {
@@ -77,9 +63,9 @@ const wineEnv = { ...process.env, WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLL
 try {
   spawnSync('wineserver', ['-p'], { env: wineEnv, stdio: 'ignore' });
   spawnSync('wineboot', ['-i'], { env: wineEnv, stdio: 'ignore' });
-  const linux = await measure('linux build', linuxBin, [], tree, process.env);
+  const linux = await measure('linux build', [linuxBin], tree, process.env);
   // wine shows the host's root as drive Z:.
-  const windows = await measure('talvoro.exe under wine', 'wine', [windowsExe], `Z:${tree.replaceAll('/', '\\')}`, wineEnv);
+  const windows = await measure('talvoro.exe under wine', ['wine', windowsExe], `Z:${tree.replaceAll('/', '\\')}`, wineEnv);
   if (windows.total !== linux.total) console.log(`note: the two found ${linux.total} and ${windows.total} matches`);
   console.log(`ratio ${(windows.search / linux.search).toFixed(2)} (target none: wine is not Windows)`);
 } finally {

@@ -1,15 +1,14 @@
 // talvoro.exe --serve under wine answers over the bridge: its version, the folder it was started
-// on, a file it reads, and a search of that folder. Run by scripts/windows/test.sh, which sets up the wine prefix.
+// on, a file it reads, and a search of that folder. Run by scripts/windows/test.sh, which sets up
+// the wine prefix.
 //   node scripts/windows/smoke.mjs path/to/talvoro.exe SOURCE_DIR
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 
 const [exe, root] = process.argv.slice(2);
-const { bareBridge } = await import(join(root, 'e2e/harness.mjs'));
+const { bareBridge, spawnServe } = await import(join(root, 'e2e/harness.mjs'));
 
 const work = await mkdtemp(join(tmpdir(), 'talvoro-wine-'));
 const project = join(work, 'proyecto ñ');
@@ -20,18 +19,10 @@ await writeFile(join(project, 'otro.go'), 'package main\n// buscar\n');
 const winPath = (p) => `Z:${p.replaceAll('/', '\\')}`;
 
 // Started on the project folder, as a user opening it from the command line.
-const child = spawn('wine', [exe, '--serve', '--port', '0', winPath(project)], { stdio: ['ignore', 'pipe', 'pipe'] });
-let stderr = '';
-child.stderr.on('data', (d) => { stderr += d; });
+let served;
 try {
-  const line = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address line after 120 s; stderr: ${stderr}`)), 120000);
-    createInterface({ input: child.stdout }).once('line', (l) => { clearTimeout(timer); resolve(l); });
-    child.once('exit', (code) => reject(new Error(`talvoro.exe exited with ${code}: ${stderr}`)));
-  });
-  const m = /^talvoro: http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64})\r?$/.exec(line);
-  assert.ok(m, `unexpected first line: ${line}`);
-  const bridge = await bareBridge(Number(m[1]), m[2]);
+  served = await spawnServe(['wine', exe], [winPath(project)], { timeoutMs: 120000 });
+  const bridge = await bareBridge(served.port, served.token);
 
   const version = await bridge.call('Version', []);
   assert.equal(version.error ?? null, null, version.error);
@@ -56,6 +47,6 @@ try {
   assert.deepEqual(found.result.files.map((f) => f.rel).sort(), ['hola.txt', 'otro.go']);
   console.log('Search: both files found');
 } finally {
-  child.kill('SIGTERM');
+  served?.child.kill('SIGTERM');
   await rm(work, { recursive: true, force: true });
 }

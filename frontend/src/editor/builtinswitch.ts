@@ -16,6 +16,10 @@ const SWITCHED_REGISTRATIONS = [
 const off = new Set<string>();
 let registeringOwn = false;
 
+export function builtinFeaturesOn(language: string): boolean {
+  return !off.has(language);
+}
+
 export function setBuiltinFeatures(language: string, on: boolean): void {
   if (on) off.delete(language);
   else off.add(language);

@@ -3,7 +3,7 @@
 // formatting and code actions. A missing client, capability or answer means no result; the
 // editor shows no error for it.
 
-import { registerOwn, setBuiltinFeatures } from '../../editor/builtinswitch';
+import { builtinFeaturesOn, registerOwn, setBuiltinFeatures } from '../../editor/builtinswitch';
 import { monaco } from '../../editor/monaco';
 import type { CancelToken, LanguageClient } from './client';
 import { readyClient } from './clients';
@@ -382,15 +382,12 @@ function registerProviders(language: string, onActionFailure: (err: unknown) => 
 
 // ---- the editor's own TypeScript and JavaScript features ------------------------------------
 
-const builtinOn: Record<string, boolean> = { typescript: true, javascript: true };
-
 /** Turns the editor's own TypeScript or JavaScript features off while a server serves that language. */
 export function updateBuiltinFeatures(): void {
   const defaults = { typescript: monaco.languages.typescript.typescriptDefaults, javascript: monaco.languages.typescript.javascriptDefaults };
   for (const language of ['typescript', 'javascript'] as const) {
     const flag = !readyClient(language);
-    if (builtinOn[language] === flag) continue;
-    builtinOn[language] = flag;
+    if (builtinFeaturesOn(language) === flag) continue;
     // The library's mode configuration is read once, when the language is first used, and is
     // not taken back later: its providers are switched instead. Its checking already running
     // follows the diagnostics options, and stops and returns with them.
