@@ -5,9 +5,11 @@
 # of the whole program; then the Windows build's unit tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each stage says when it began, so a slow run shows where its time went.
+stage() { echo "== $1 (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"; }
 scripts/setup.sh
 
-echo "== format and include rules"
+stage "format and include rules"
 git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' | xargs clang-format --dry-run -Werror
 node scripts/check_layers.mjs
 node --test scripts/
@@ -22,15 +24,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 servers=()
 [ -x scripts/with_db_servers.sh ] && servers=(scripts/with_db_servers.sh)
-echo "== unit tests"
+stage "unit tests"
 "${servers[@]}" ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
 
-echo "== fuzz targets over their corpora"
+stage "fuzz targets over their corpora"
 scripts/fuzz.sh --corpus
 
 # The components whose work runs on threads of their own, under ThreadSanitizer: only their
 # test programs are built, so this costs a few minutes, not a second full build.
-echo "== thread sanitizer"
+stage "thread sanitizer"
 tsan=build/tsan
 tsanTests=(bridge_test runner_test term_test search_test lsp_test db_test)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVORO_TSAN=ON >/dev/null
@@ -39,12 +41,13 @@ TALVORO_SOURCE_DIR="$PWD" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
   'for t in "${@:2}"; do "$1/src/${t%_test}/$t" --gtest_brief=1 || exit 1; done' _ "$tsan" \
   "${tsanTests[@]}"
 
-echo "== page tests"
+stage "page tests"
 (cd frontend && npm run --silent typecheck && npm test --silent)
 
-echo "== end-to-end tests"
+stage "end-to-end tests"
 # The database views are tried against the same throw-away servers as the unit tests.
 "${servers[@]}" env TALVORO_BIN="$PWD/$build/talvoro" node --test --test-concurrency=1 e2e/
 
-echo "== the Windows build under wine"
+stage "the Windows build under wine"
 scripts/windows/unit.sh
+stage "all passed"
