@@ -20,8 +20,8 @@ const std::vector<std::string_view>& appBrowserNames() {
 platform::ProcessSpec appWindowLaunch(const std::string& browser, const std::string& url,
                                       const std::filesystem::path& profile) {
   return {.program = browser,
-          .args = {"--app=" + url, "--user-data-dir=" + profile.string(), "--no-first-run",
-                   "--no-default-browser-check"},
+          .args = {"--app=" + url, "--user-data-dir=" + platform::utf8Text(profile),
+                   "--no-first-run", "--no-default-browser-check"},
           .out = platform::Stdio::null,
           .err = platform::Stdio::null};
 }
@@ -49,7 +49,7 @@ std::filesystem::path appWindowProfile(
     const std::function<std::optional<std::string>(std::string_view)>& env) {
   if (host == platform::HostOs::windows)
     if (auto local = env("LocalAppData"); local && !local->empty())
-      return winpath::join({*local, "talvoro", "app-window"});
+      return platform::pathFromUtf8(winpath::join({*local, "talvoro", "app-window"}));
   return configDir / "app-window";
 }
 

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/path_text.hpp"
+
 namespace tv::shell {
 namespace {
 
@@ -23,7 +25,12 @@ TEST(AppWindow, WindowsBrowsersAndProfileComeFromTheUsersFolders) {
   EXPECT_EQ(paths[0], "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe");
   EXPECT_EQ(paths[2], "C:\\Users\\Zoë\\AppData\\Local\\Microsoft\\Edge\\Application\\msedge.exe");
   EXPECT_EQ(appWindowProfile(HostOs::windows, "C:\\Users\\Zoë\\AppData\\Roaming\\talvoro", env),
-            std::filesystem::path("C:\\Users\\Zoë\\AppData\\Local\\talvoro\\app-window"));
+            platform::pathFromUtf8("C:\\Users\\Zoë\\AppData\\Local\\talvoro\\app-window"));
+  // The name reaches the browser as the user's folder is named, not in a code page.
+  EXPECT_EQ(appWindowLaunch("msedge.exe", "http://127.0.0.1:1/",
+                            appWindowProfile(HostOs::windows, "C:\\cfg", env))
+                .args[1],
+            "--user-data-dir=C:\\Users\\Zoë\\AppData\\Local\\talvoro\\app-window");
 
   // Elsewhere the browser is looked up by name and the profile stays with the configuration.
   EXPECT_TRUE(installedBrowserPaths(HostOs::posix, env).empty());
