@@ -11,7 +11,8 @@ cd "$(dirname "$0")/../.."
 scripts/install_packages.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
   googletest wine wine64
 
-tests=(platform_test base_test sysinfo_test config_test env_test lsp_test fsops_test runner_test)
+tests=(platform_test base_test sysinfo_test config_test env_test lsp_test fsops_test runner_test
+  term_test)
 build=build/windows-core
 # Optimised: at -O0 MinGW's g++ 12 emits std::type_info's comparison where the static
 # C++ library also defines it, and the link fails.

@@ -13,57 +13,12 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "term/recorder_test.hpp"
 
 namespace tv::term {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Collects what the sessions report, and checks the order promise: nothing after "exit".
-class Recorder : public Events {
- public:
-  void Data(const std::string& id, std::string text) override {
-    std::lock_guard lock(mu);
-    if (exits.contains(id)) dataAfterExit = true;
-    chunks[id].push_back(std::move(text));
-    changed.notify_all();
-  }
-  void Exit(const std::string& id, std::int64_t code) override {
-    std::lock_guard lock(mu);
-    exits[id] = code;
-    changed.notify_all();
-  }
-  std::size_t unsentBytes() const override { return unsent; }
-
-  std::string text(const std::string& id) {
-    std::lock_guard lock(mu);
-    std::string all;
-    for (const auto& c : chunks[id])
-      all += c;
-    return all;
-  }
-  bool waitText(const std::string& id, const std::string& want, std::chrono::seconds limit = 10s) {
-    std::unique_lock lock(mu);
-    return changed.wait_for(lock, limit, [&] {
-      std::string all;
-      for (const auto& c : chunks[id])
-        all += c;
-      return all.find(want) != std::string::npos;
-    });
-  }
-  std::optional<std::int64_t> waitExit(const std::string& id, std::chrono::seconds limit = 10s) {
-    std::unique_lock lock(mu);
-    if (!changed.wait_for(lock, limit, [&] { return exits.contains(id); })) return std::nullopt;
-    return exits[id];
-  }
-
-  std::mutex mu;
-  std::condition_variable changed;
-  std::map<std::string, std::vector<std::string>> chunks;
-  std::map<std::string, std::int64_t> exits;
-  bool dataAfterExit = false;
-  std::atomic<std::size_t> unsent{0};
-};
 
 constexpr const char* kBash = "exec bash --norc --noprofile";
 
