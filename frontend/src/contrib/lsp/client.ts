@@ -59,6 +59,8 @@ export class LanguageClient {
   nextId = 1;
   readonly pending = new Map<number, Pending>();
   private queue: Promise<unknown> = Promise.resolve();
+  /** Messages handed to `send` whose call has not been answered yet. */
+  private inFlight = 0;
   readonly open = new Set<string>();
   readonly log: string[] = [];
   readonly progress = new Map<string | number, Record<string, unknown>>();
@@ -143,15 +145,24 @@ export class LanguageClient {
 
   // ---- messages ----------------------------------------------------------------------------
 
+  // Calls of the back end may be served in any order, so each message waits for the call that
+  // carried the one before it. A message with none before it still in flight leaves at once, in
+  // the task that sends it: a completion asked with a key then goes out before the editor's
+  // remaining work on that key, instead of after it.
   send(message: object): void {
     const text = JSON.stringify(message);
     const key = this.key;
     const id = 'id' in message && 'method' in message ? (message.id as number) : undefined;
-    this.queue = this.queue.then(() => LspSend(key, text)).catch((err) => {
+    const transmit = () => LspSend(key, text);
+    this.inFlight++;
+    const sent = this.inFlight === 1 ? transmit() : this.queue.then(transmit);
+    this.queue = sent.catch((err) => {
       this.logLine(`send: ${errorText(err)}`);
       // A request that never left has no answer to wait for. The server's end, which usually
       // explains why, is reported right after; it gets a moment to settle the request first.
       if (id !== undefined) setTimeout(() => this.fail(id, err), SEND_FAILURE_GRACE_MS);
+    }).finally(() => {
+      this.inFlight--;
     });
   }
 
