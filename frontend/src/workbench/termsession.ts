@@ -17,6 +17,7 @@ export const SCROLLBACK_LINES = 10_000;
 // spell: the back end reads on only while the page keeps up, so a flood never buries the page.
 const ACK_BATCH = 64 * 1024;
 const ACK_DELAY_MS = 20;
+const WRITE_PIECE = 16 * 1024;
 
 export interface TerminalSession {
   readonly id: string;
@@ -182,7 +183,13 @@ export function setupTerminalSessions(): void {
   started = true;
   onEvent('term:data', ({ id, data }) => {
     const session = sessions.get(id);
-    session?.term.write(data, () => written(session, data.length));
+    if (!session) return;
+    // The emulator parses each write whole before it looks at the clock: smaller pieces let it
+    // yield to drawing and keys sooner during a flood.
+    for (let at = 0; at < data.length; at += WRITE_PIECE) {
+      const piece = data.slice(at, at + WRITE_PIECE);
+      session.term.write(piece, () => written(session, piece.length));
+    }
   });
   onEvent('term:exit', ({ id, code }) => {
     const session = sessions.get(id);
