@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { FakeSocket } from './fake-socket';
+import { FakeSocket, workerOver } from './fake-socket';
 
 // The page's socket is the browser's WebSocket in a worker of its own (socket.worker.ts); here
 // a stand-in worker, created on first use, relays to the fake socket as that worker relays to
@@ -14,17 +14,7 @@ Object.assign(globalThis, {
     urls.push(url);
     const socket = new FakeSocket();
     sockets.push(socket);
-    const worker = {
-      onmessage: null as ((ev: { data: unknown }) => void) | null,
-      onerror: null,
-      postMessage: (data: string) => socket.send(data),
-    };
-    socket.onopen = () => worker.onmessage?.({ data: { state: 'open' } });
-    socket.onmessage = (ev) => worker.onmessage?.({ data: { frame: JSON.parse(ev.data) } });
-    socket.onclose = () => worker.onmessage?.({ data: { state: 'close' } });
-    socket.onerror = () => worker.onmessage?.({ data: { state: 'error' } });
-    queueMicrotask(() => socket.open());
-    return worker;
+    return workerOver(socket);
   },
 });
 const bridge: Record<string, any> = await import('../src/platform/bridge');

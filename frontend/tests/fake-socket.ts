@@ -32,3 +32,19 @@ export class FakeSocket implements BridgeSocket {
     this.onerror?.({} as Event);
   }
 }
+
+/** A stand-in for the page's socket worker, relaying between the page and `socket` as the
+ * real worker relays between the page and its WebSocket. */
+export function workerOver(socket: FakeSocket) {
+  const worker = {
+    onmessage: null as ((ev: { data: unknown }) => void) | null,
+    onerror: null,
+    postMessage: (data: string) => socket.send(data),
+  };
+  socket.onopen = () => worker.onmessage?.({ data: { state: 'open' } });
+  socket.onmessage = (ev) => worker.onmessage?.({ data: { frame: JSON.parse(ev.data) } });
+  socket.onclose = () => worker.onmessage?.({ data: { state: 'close' } });
+  socket.onerror = () => worker.onmessage?.({ data: { state: 'error' } });
+  queueMicrotask(() => socket.open());
+  return worker;
+}

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { FakeSocket } from './fake-socket';
+import { FakeSocket, workerOver } from './fake-socket';
 
 // The language client's messages travel as LspSend calls over the page's socket; a stand-in
 // worker hands them to a fake socket whose answers the test gives by hand.
@@ -9,15 +9,7 @@ Object.assign(globalThis, {
   location: { protocol: 'http:', host: '127.0.0.1:4567' },
   document: { title: '' },
   Worker: function () {
-    const worker = {
-      onmessage: null as ((ev: { data: unknown }) => void) | null,
-      onerror: null,
-      postMessage: (data: string) => socket.send(data),
-    };
-    socket.onopen = () => worker.onmessage?.({ data: { state: 'open' } });
-    socket.onmessage = (ev) => worker.onmessage?.({ data: { frame: JSON.parse(ev.data) } });
-    queueMicrotask(() => socket.open());
-    return worker;
+    return workerOver(socket);
   },
 });
 const { LanguageClient } = await import('../src/contrib/lsp/client');
