@@ -54,6 +54,10 @@ bool originAllowed(std::optional<std::string_view> origin, std::string_view host
   return *origin == "http://" + std::string(host);
 }
 
+bool fetchSiteAllowed(std::optional<std::string_view> site) {
+  return !site || *site == "same-origin" || *site == "none";
+}
+
 std::string sessionCookie(std::string_view token) {
   return std::string(kCookieName) + "=" + std::string(token) +
          "; HttpOnly; SameSite=Strict; Path=/";

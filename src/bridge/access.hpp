@@ -29,6 +29,10 @@ bool authorised(std::string_view cookieHeader, std::string_view authorizationHea
 // send no Origin and are judged by the token alone.
 bool originAllowed(std::optional<std::string_view> origin, std::string_view host);
 
+// A browser's fetch tells where it was made from (Sec-Fetch-Site); only the page itself, or the
+// user typing the address, may read a stream. Clients that send nothing are judged by the token.
+bool fetchSiteAllowed(std::optional<std::string_view> site);
+
 std::string sessionCookie(std::string_view token);
 
 }  // namespace tv::bridge

@@ -31,6 +31,7 @@ using tcp = net::ip::tcp;
 
 class WsSession;
 class HttpSession;
+class ChunkedOutput;
 
 struct Server::Impl {
   ServerOptions opts;
@@ -44,6 +45,7 @@ struct Server::Impl {
   std::thread ioThread;
   mutable std::mutex sessionsMu;
   std::vector<std::weak_ptr<WsSession>> sessions;
+  std::vector<std::weak_ptr<ChunkedOutput>> streams;  // guarded by sessionsMu
   std::atomic<bool> stopped{false};
   // Freed memory is handed back to the system a little after a burst of it; I/O thread only.
   net::steady_timer trimTimer{ioc};
@@ -55,6 +57,7 @@ struct Server::Impl {
   void dropIdleStrangers();
   void addSession(const std::shared_ptr<WsSession>& s);
   void removeSession(const WsSession* s);
+  void addStream(const std::shared_ptr<ChunkedOutput>& s);
 };
 
 namespace {
@@ -248,6 +251,139 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   std::atomic<std::size_t> pending_{0};  // queued, and posted to be queued
 };
 
+// A streamed route's response: a chunked body that stays open while its owner writes to it.
+// The connection is its own from the head on; it reads nothing more, only notices when the
+// reader goes away.
+class ChunkedOutput : public OutputStream, public std::enable_shared_from_this<ChunkedOutput> {
+ public:
+  explicit ChunkedOutput(net::any_io_executor ex) : ex_(std::move(ex)) {}
+
+  bool write(std::string bytes) override {
+    if (bytes.empty()) return open();
+    std::lock_guard lock(mu_);
+    if (!open_) return false;
+    pending_ += bytes.size();
+    net::post(ex_, [self = shared_from_this(), b = std::move(bytes)]() mutable {
+      self->enqueue(std::move(b));
+    });
+    return true;
+  }
+
+  void finish() override {
+    std::lock_guard lock(mu_);
+    if (!open_) return;
+    net::post(ex_, [self = shared_from_this()] {
+      self->finishing_ = true;
+      if (self->started_ && !self->writing_) self->next();
+    });
+  }
+
+  std::size_t pending() const override { return pending_; }
+  bool open() const override {
+    std::lock_guard lock(mu_);
+    return open_;
+  }
+
+  // On the I/O thread: the route accepted; the head goes out, then what was queued.
+  void start(tcp::socket socket) {
+    socket_.emplace(std::move(socket));
+    auto head = std::make_shared<http::response<http::empty_body>>();
+    setCommonHeaders(*head, 200, "application/octet-stream", false);
+    head->chunked(true);
+    auto sr = std::make_shared<http::response_serializer<http::empty_body>>(*head);
+    http::async_write_header(
+        *socket_, *sr, [self = shared_from_this(), head, sr](beast::error_code ec, std::size_t) {
+          if (ec) return self->end();
+          self->started_ = true;
+          self->watchReader();
+          if (!self->writing_) self->next();
+        });
+  }
+
+  // The route refused, or the server stops: nothing more is queued, and the socket goes
+  // while its I/O context is still there.
+  void detach() {
+    {
+      std::lock_guard lock(mu_);
+      open_ = false;
+    }
+    beast::error_code ec;
+    if (socket_) socket_->close(ec);
+    socket_.reset();
+  }
+
+ private:
+  void enqueue(std::string bytes) {
+    if (ended_ || !open()) {
+      pending_ -= bytes.size();
+      return;
+    }
+    queue_.push_back(std::move(bytes));
+    if (started_ && !writing_) next();
+  }
+
+  void next() {
+    if (ended_ || !socket_) return;
+    if (!queue_.empty()) {
+      writing_ = true;
+      net::async_write(*socket_, http::make_chunk(net::buffer(queue_.front())),
+                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                         self->writing_ = false;
+                         self->pending_ -= self->queue_.front().size();
+                         self->queue_.pop_front();
+                         if (ec || self->ended_) return self->end();
+                         self->next();
+                       });
+      return;
+    }
+    if (!finishing_) return;
+    writing_ = true;
+    net::async_write(*socket_, http::make_chunk_last(),
+                     [self = shared_from_this()](beast::error_code, std::size_t) { self->end(); });
+  }
+
+  // The page sends nothing on this connection; a read ends only when it closes.
+  void watchReader() {
+    socket_->async_read_some(net::buffer(probe_),
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                               if (ec) return self->end();
+                               if (self->socket_) self->watchReader();
+                             });
+  }
+
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    {
+      std::lock_guard lock(mu_);
+      open_ = false;
+    }
+    // A chunk being written keeps its bytes until its handler runs.
+    const std::size_t keep = writing_ && !queue_.empty() ? 1 : 0;
+    while (queue_.size() > keep) {
+      pending_ -= queue_.back().size();
+      queue_.pop_back();
+    }
+    if (!socket_) return;
+    beast::error_code ec;
+    socket_->shutdown(tcp::socket::shutdown_both, ec);
+    socket_->close(ec);
+  }
+
+  net::any_io_executor ex_;
+  mutable std::mutex mu_;  // guards open_ and posting, so nothing is posted after detach
+  bool open_ = true;
+  std::atomic<std::size_t> pending_{0};
+  // I/O thread only:
+  std::optional<tcp::socket> socket_;
+  std::deque<std::string> queue_;
+  bool started_ = false;
+  bool writing_ = false;
+  bool finishing_ = false;
+  bool ended_ = false;
+  char probe_[64];
+};
+
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   HttpSession(tcp::socket socket, Server::Impl& server)
@@ -319,6 +455,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (req.method() != http::verb::get && req.method() != http::verb::head)
       return sendText(req, 405, "method not allowed\n");
     if (path == "/bridge") return sendText(req, 400, "WebSocket upgrade required\n");
+    if (auto stream = server_.opts.streams.find(path); stream != server_.opts.streams.end())
+      return answerStream(req, stream->second, query);
 
     if (auto route = server_.opts.routes.find(path); route != server_.opts.routes.end())
       return answerRoute(std::make_shared<const http::request<http::string_body>>(std::move(req)),
@@ -370,6 +508,22 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return sendText(false, 431, "request header fields too large\n");
     if (ec == http::error::body_limit) return sendText(false, 413, "request body too large\n");
     closeSocket();
+  }
+
+  void answerStream(const Request& req, const StreamRoute& route, std::string_view query) {
+    if (req.method() != http::verb::get) return sendText(req, 405, "method not allowed\n");
+    std::optional<std::string_view> site;
+    if (auto it = req.find("Sec-Fetch-Site"); it != req.end()) site = it->value();
+    if (!fetchSiteAllowed(site)) return sendText(req, 403, "forbidden fetch site\n");
+    auto out = std::make_shared<ChunkedOutput>(stream_.get_executor());
+    StreamAnswer a = route(query, out);
+    if (a.status != 200) {
+      out->detach();
+      return sendText(req, a.status, a.text);
+    }
+    server_.addStream(out);
+    server_.released(headBytes_ + buffer_.capacity());
+    out->start(stream_.release_socket());
   }
 
   // Routes look at the disk, and a file's body is read on a worker too: a slow disk, or a
@@ -581,6 +735,12 @@ void Server::Impl::removeSession(const WsSession* s) {
   });
 }
 
+void Server::Impl::addStream(const std::shared_ptr<ChunkedOutput>& s) {
+  std::lock_guard lock(sessionsMu);
+  std::erase_if(streams, [](const auto& w) { return w.expired(); });
+  streams.push_back(s);
+}
+
 Server::Server(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Result<std::unique_ptr<Server>> Server::start(ServerOptions options) {
@@ -659,6 +819,10 @@ bool Server::stop(std::chrono::milliseconds callLimit) {
   }
   impl_->ioc.stop();
   if (impl_->ioThread.joinable()) impl_->ioThread.join();
+  // Their owners may keep them past the server; they must not reach its I/O context.
+  std::lock_guard lock(impl_->sessionsMu);
+  for (const auto& w : impl_->streams)
+    if (auto s = w.lock()) s->detach();
   return true;
 }
 

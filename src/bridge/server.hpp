@@ -43,12 +43,36 @@ struct HttpResponse {
 // Extra routes (exact path) behind the same session check as everything else.
 using Route = std::function<HttpResponse(std::string_view query)>;
 
+// The body of a response that stays open and carries bytes as they come, in chunks.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  // Queues bytes as the next chunk; callable from any thread. False once the response has
+  // ended or its reader went away: the bytes are then dropped.
+  virtual bool write(std::string bytes) = 0;
+  // Ends the response once what was queued is sent.
+  virtual void finish() = 0;
+  // Bytes queued and not yet taken by the connection.
+  virtual std::size_t pending() const = 0;
+  virtual bool open() const = 0;
+};
+// A streamed route: given the request's query and the stream, it keeps the stream to write to
+// and answers 200, or answers another status (with this text) and lets the stream go unused.
+struct StreamAnswer {
+  unsigned status = 200;
+  std::string text;
+};
+using StreamRoute = std::function<StreamAnswer(std::string_view query,
+                                               const std::shared_ptr<OutputStream>& stream)>;
+
 struct ServerOptions {
   std::uint16_t port = 0;  // 0: any free port
   std::string token;
   Dispatch dispatch;
   AssetLookup assets;
   std::map<std::string, Route, std::less<>> routes;
+  // GET only; the connection then carries nothing else.
+  std::map<std::string, StreamRoute, std::less<>> streams;
   // A page whose unsent frames pass this is not reading; its connection is closed.
   std::size_t sendQueueLimit = kSendQueueLimit;
 };

@@ -17,8 +17,11 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/json.hpp>
 
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -72,6 +75,13 @@ class ServerTest : public ::testing::Test {
       r.acceptOpened = [](std::string_view own) { return own.ends_with(".png"); };
       return r;
     });
+    o.streams.emplace(
+        "/stream",
+        [this](std::string_view q, const std::shared_ptr<OutputStream>& out) -> StreamAnswer {
+          if (q != "id=a") return {404, "no such stream\n"};
+          streams_.push(out);
+          return {};
+        });
     o.sendQueueLimit = 48u << 20;
     auto s = Server::start(std::move(o));
     ASSERT_TRUE(s) << s.error().text;
@@ -89,7 +99,8 @@ class ServerTest : public ::testing::Test {
 
   http::response<http::string_body> send(
       http::verb method, std::string target, std::string host,
-      const std::vector<std::pair<http::field, std::string>>& headers) {
+      const std::vector<std::pair<http::field, std::string>>& headers,
+      const std::string& fetchSite = "") {
     net::io_context ioc;
     beast::tcp_stream stream(ioc);
     stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->port()));
@@ -99,6 +110,7 @@ class ServerTest : public ::testing::Test {
     req.set(http::field::host, host);
     for (const auto& [name, value] : headers)
       req.set(name, value);
+    if (!fetchSite.empty()) req.set("Sec-Fetch-Site", fetchSite);
     http::write(stream, req);
     beast::flat_buffer buf;
     http::response_parser<http::string_body> parser;
@@ -109,6 +121,14 @@ class ServerTest : public ::testing::Test {
     ioc.run();
     EXPECT_FALSE(ec) << target << ": " << ec.message();
     return parser.release();
+  }
+
+  http::response<http::string_body> sendWithSite(http::verb method, std::string target,
+                                                 std::string host, bool withCookie,
+                                                 const std::string& site) {
+    std::vector<std::pair<http::field, std::string>> headers;
+    if (withCookie) headers.emplace_back(http::field::cookie, cookie());
+    return send(method, std::move(target), std::move(host), headers, site);
   }
 
   struct Client {
@@ -163,8 +183,29 @@ class ServerTest : public ::testing::Test {
   }
   std::string status(const std::string& answer) { return answer.substr(0, answer.find('\r')); }
 
+  // What the stream route accepted, in order; any thread may wait for the next.
+  struct Streams {
+    std::mutex mu;
+    std::condition_variable added;
+    std::deque<std::shared_ptr<OutputStream>> queue;
+    void push(std::shared_ptr<OutputStream> s) {
+      std::lock_guard lock(mu);
+      queue.push_back(std::move(s));
+      added.notify_all();
+    }
+    std::shared_ptr<OutputStream> next() {
+      std::unique_lock lock(mu);
+      if (!added.wait_for(lock, std::chrono::seconds(10), [&] { return !queue.empty(); }))
+        return nullptr;
+      auto s = queue.front();
+      queue.pop_front();
+      return s;
+    }
+  };
+
   std::unique_ptr<Server> server_;
   std::string host_;
+  Streams streams_;
   std::promise<void> release_;
   std::shared_future<void> gate_ = release_.get_future().share();
 };
@@ -266,6 +307,73 @@ TEST_F(ServerTest, RefusesWithoutTokenOrWithForeignHost) {
     EXPECT_EQ(get(c.target, c.host, c.cookie).result_int(), c.status) << c.target << " " << c.host;
   // A refused request left the server serving.
   EXPECT_EQ(get("/", host_, cookie()).result_int(), 200u);
+}
+
+TEST_F(ServerTest, StreamRoutesCheckTheRequestLikeEveryOther) {
+  struct Case {
+    http::verb method;
+    std::string target, host, site;
+    bool withCookie;
+    unsigned status;
+  } cases[] = {
+      {http::verb::get, "/stream?id=a", host_, "", false, 401},
+      {http::verb::get, "/stream?id=a", "evil.example", "", true, 403},
+      {http::verb::get, "/stream?id=a", host_, "cross-site", true, 403},
+      {http::verb::get, "/stream?id=a", host_, "same-site", true, 403},
+      {http::verb::head, "/stream?id=a", host_, "", true, 405},
+      {http::verb::get, "/stream?id=b", host_, "same-origin", true, 404},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sendWithSite(c.method, c.target, c.host, c.withCookie, c.site).result_int(), c.status)
+        << c.target << " " << c.host << " " << c.site;
+  }
+  // None of them reached the route.
+  std::lock_guard lock(streams_.mu);
+  EXPECT_TRUE(streams_.queue.empty());
+}
+
+TEST_F(ServerTest, AStreamCarriesWhatIsWrittenUntilItsOwnerFinishes) {
+  std::thread writer([&] {
+    auto out = streams_.next();
+    ASSERT_TRUE(out);
+    // Written before the head has gone out as well as after.
+    EXPECT_TRUE(out->write("hello "));
+    EXPECT_TRUE(out->write(std::string(300000, 'x')));
+    EXPECT_TRUE(out->write(std::string("\x00\xff end", 6)));
+    out->finish();
+  });
+  auto res = sendWithSite(http::verb::get, "/stream?id=a", host_, true, "same-origin");
+  writer.join();
+  EXPECT_EQ(res.result_int(), 200u);
+  EXPECT_EQ(res[http::field::transfer_encoding], "chunked");
+  EXPECT_EQ(res[http::field::content_type], "application/octet-stream");
+  const std::string want = "hello " + std::string(300000, 'x') + std::string("\x00\xff end", 6);
+  EXPECT_EQ(res.body().size(), want.size());
+  EXPECT_TRUE(res.body() == want);
+}
+
+TEST_F(ServerTest, AStreamWhoseReaderLeftClosesAndHoldsNothing) {
+  net::io_context ioc;
+  tcp::socket sock(ioc);
+  sock.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->port()));
+  const std::string req =
+      "GET /stream?id=a HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie() + "\r\n\r\n";
+  net::write(sock, net::buffer(req));
+  auto out = streams_.next();
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->write("first"));
+  std::string head;
+  char buf[4096];
+  while (head.find("first") == std::string::npos)
+    head.append(buf, sock.read_some(net::buffer(buf)));
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200")) << head;
+  sock.close();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (out->open() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(out->open());
+  EXPECT_FALSE(out->write("later"));
+  EXPECT_EQ(out->pending(), 0u);
 }
 
 // Beast limits only what is unparsed in each read; the whole head must count, or a client can
