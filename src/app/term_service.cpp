@@ -1,6 +1,8 @@
 // Bound operations of the integrated terminal: shells and AI agents in pseudo-terminal
 // sessions, their input, size and end.
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "app/agent_line.hpp"
 #include "app/term_service.hpp"
@@ -34,13 +36,36 @@ void TermService::bind(Catalogue& c) {
   c.add("TermCloseAll", *this, &TermService::TermCloseAll);
 }
 
-void TermService::Events::Data(const std::string& id, std::string text) {
+std::shared_ptr<OutputStream> TermService::Events::stream(const std::string& id) const {
+  std::lock_guard lock(mu);
+  auto it = streams.find(id);
+  return it == streams.end() ? nullptr : it->second;
+}
+
+term::AckUnit TermService::Events::Data(const std::string& id, std::string text) {
+  // A stream whose reader went falls back to events, for whoever still listens.
+  if (auto s = stream(id); s && s->open() && s->write(std::move(text))) return term::AckUnit::bytes;
   boost::json::array args;
   args.push_back(json::encode(term::TermData{id, std::move(text)}));
   page.emit("term:data", std::move(args));
+  return term::AckUnit::utf16;
+}
+
+std::size_t TermService::Events::unsentBytes(const std::string& id) const {
+  const auto s = stream(id);
+  return std::max(page.unsentBytes(), s ? s->pending() : 0);
 }
 
 void TermService::Events::Exit(const std::string& id, std::int64_t code) {
+  std::shared_ptr<OutputStream> s;
+  {
+    std::lock_guard lock(mu);
+    if (auto it = streams.find(id); it != streams.end()) {
+      s = std::move(it->second);
+      streams.erase(it);
+    }
+  }
+  if (s) s->finish();
   boost::json::array args;
   args.push_back(json::encode(term::TermExit{id, code}));
   page.emit("term:exit", std::move(args));
@@ -113,6 +138,18 @@ void TermService::TermClose(const std::string& id) {
 
 void TermService::TermCloseAll() {
   terms_.CloseAll();
+}
+
+void TermService::attachStream(const std::string& id, std::shared_ptr<OutputStream> stream) {
+  std::shared_ptr<OutputStream> before;
+  {
+    std::lock_guard lock(events_.mu);
+    // Streams of sessions that never started, or whose page went, are let go here.
+    std::erase_if(events_.streams, [](const auto& e) { return !e.second->open(); });
+    auto& slot = events_.streams[id];
+    before = std::exchange(slot, std::move(stream));
+  }
+  if (before) before->finish();
 }
 
 }  // namespace tv::app

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/output_stream.hpp"
 #include "bridge/assets.hpp"
 
 namespace tv::bridge {
@@ -43,21 +44,11 @@ struct HttpResponse {
 // Extra routes (exact path) behind the same session check as everything else.
 using Route = std::function<HttpResponse(std::string_view query)>;
 
-// The body of a response that stays open and carries bytes as they come, in chunks.
-class OutputStream {
- public:
-  virtual ~OutputStream() = default;
-  // Queues bytes as the next chunk; callable from any thread. False once the response has
-  // ended or its reader went away: the bytes are then dropped.
-  virtual bool write(std::string bytes) = 0;
-  // Ends the response once what was queued is sent.
-  virtual void finish() = 0;
-  // Bytes queued and not yet taken by the connection.
-  virtual std::size_t pending() const = 0;
-  virtual bool open() const = 0;
-};
-// A streamed route: given the request's query and the stream, it keeps the stream to write to
-// and answers 200, or answers another status (with this text) and lets the stream go unused.
+using tv::OutputStream;
+
+// A streamed route, whose body is a chunked stream: given the request's query and the stream, it
+// keeps the stream to write to and answers 200, or answers another status (with this text) and lets
+// the stream go unused.
 struct StreamAnswer {
   unsigned status = 200;
   std::string text;

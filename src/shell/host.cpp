@@ -1,5 +1,6 @@
 #include "shell/host.hpp"
 
+#include "base/url.hpp"
 #include "bridge/access.hpp"
 #include "fsops/localfile.hpp"
 #include "platform/open_url.hpp"
@@ -42,6 +43,15 @@ Status Host::serve(std::uint16_t port) {
                                 std::move(a.filePath),
                                 std::move(a.headers),
                                 fsops::servableTarget};
+  };
+  // A terminal's output as one streamed response: the browser takes bytes this way at several
+  // times the rate it takes WebSocket frames.
+  opts.streams["/term/stream"] = [this](std::string_view query,
+                                        const std::shared_ptr<OutputStream>& out) {
+    const auto id = queryParam(query, "id");
+    if (!id || id->empty()) return bridge::StreamAnswer{400, "no terminal id\n"};
+    app_.terms().attachStream(std::string(*id), out);
+    return bridge::StreamAnswer{};
   };
   server_ = TV_TRY(bridge::Server::start(std::move(opts)));
   return {};

@@ -114,11 +114,13 @@ void Manager::pump(std::shared_ptr<Session> s) {
     const std::size_t cut = completePrefix(out);
     if (cut > 0) {
       std::string text = validUtf8(std::string_view(out).substr(0, cut));
-      {
-        std::lock_guard lock(s->flowMu);
-        s->sentUnits += utf16Units(text);
-      }
-      events_.Data(s->id, std::move(text));
+      const std::int64_t chars = utf16Units(text);
+      const auto bytes = static_cast<std::int64_t>(text.size());
+      // Under the lock: an acknowledgement of this output can come before Data returns, and
+      // must not be cut down to what was counted before it.
+      std::lock_guard lock(s->flowMu);
+      const AckUnit unit = events_.Data(s->id, std::move(text));
+      s->sentUnits += unit == AckUnit::bytes ? bytes : chars;
     }
     out.erase(0, cut);
     fresh = false;
@@ -127,7 +129,7 @@ void Manager::pump(std::shared_ptr<Session> s) {
   char buf[32 * 1024];
   for (;;) {
     // The page is behind: leave the output in the terminal, where the program blocks on it.
-    while (!s->closing && events_.unsentBytes() > limits_.unsentHigh)
+    while (!s->closing && events_.unsentBytes(s->id) > limits_.unsentHigh)
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
     // The page's emulator is behind: a flood must not bury the answer to a Ctrl+C under
     // output the page has yet to draw.

@@ -39,15 +39,23 @@ struct TermExit {
   }
 };
 
+// How the page counts the output it acknowledges: characters as its text has them, or bytes
+// when the output reached it as bytes.
+enum class AckUnit { utf16, bytes };
+
 // Where sessions report; called from each session's own reader thread.
 class Events {
  public:
   virtual ~Events() = default;
-  virtual void Data(const std::string& id, std::string text) = 0;
+  // Says how the page will count this output when it acknowledges it.
+  virtual AckUnit Data(const std::string& id, std::string text) = 0;
   // Always after the session's last Data.
   virtual void Exit(const std::string& id, std::int64_t code) = 0;
-  // How many bytes of earlier reports still wait to reach the page.
-  virtual std::size_t unsentBytes() const { return 0; }
+  // How many bytes of the session's earlier reports still wait to reach the page.
+  virtual std::size_t unsentBytes(const std::string& id) const {
+    (void)id;
+    return 0;
+  }
 };
 
 struct Limits {
@@ -55,7 +63,8 @@ struct Limits {
   std::size_t frameBytes = 64 * 1024;        // a frame never grows past this
   std::size_t unsentHigh = 1024 * 1024;      // reading pauses above this many unsent bytes
   // Once a page acknowledges what its emulator has shown, reading also pauses while this many
-  // characters (UTF-16 units, as the page counts them) are sent and not yet acknowledged.
+  // characters (UTF-16 units, or bytes, as the page counts them) are sent and not yet
+  // acknowledged.
   std::int64_t unackedHigh = 1024 * 1024;
 };
 

@@ -17,18 +17,19 @@ namespace tv::term {
 // Collects what the sessions report, and checks the order promise: nothing after "exit".
 class Recorder : public Events {
  public:
-  void Data(const std::string& id, std::string text) override {
+  AckUnit Data(const std::string& id, std::string text) override {
     std::lock_guard lock(mu);
     if (exits.contains(id)) dataAfterExit = true;
     chunks[id].push_back(std::move(text));
     changed.notify_all();
+    return AckUnit::utf16;
   }
   void Exit(const std::string& id, std::int64_t code) override {
     std::lock_guard lock(mu);
     exits[id] = code;
     changed.notify_all();
   }
-  std::size_t unsentBytes() const override { return unsent; }
+  std::size_t unsentBytes(const std::string&) const override { return unsent; }
 
   std::string text(const std::string& id) {
     std::lock_guard lock(mu);
