@@ -10,6 +10,7 @@ describe('terminal panel', { timeout: 120000 }, () => {
   let browser;
   let page;
   let project;
+  const streams = []; // statuses of the terminals' output streams
 
   before(async () => {
     project = await tempDir('term');
@@ -18,6 +19,9 @@ describe('terminal panel', { timeout: 120000 }, () => {
     app = await startServe([], { 'state.json': JSON.stringify(state), 'settings.json': JSON.stringify(settings) });
     browser = await launchBrowser();
     page = await openPage(browser, app);
+    page.on('response', (r) => {
+      if (new URL(r.url()).pathname === '/term/stream') streams.push(r.status());
+    });
   });
   after(() => endSuite(browser, app, project));
 
@@ -31,6 +35,8 @@ describe('terminal panel', { timeout: 120000 }, () => {
     await page.keyboard.type('echo "$((6*7))-$(basename "$PWD")-abcdefghijklmnopqrstuvwxyz"\n', { delay: 5 });
     await waitScreen(/42-talvoro-term-\w+-abcdefghijklmnopqrstuvwxyz/);
     assert.match(await page.textContent('.term-tab.active'), /Linux · talvoro-term-/);
+    // The output came as a streamed response, not as socket events.
+    assert.deepEqual(streams, [200]);
   });
 
   test('the shell learns the panel\'s size and follows it', async () => {
@@ -86,8 +92,10 @@ describe('terminal panel', { timeout: 120000 }, () => {
     await page.keyboard.press('Alt+F12');
     await page.waitForSelector('.term-tab.active');
     await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
-    await page.keyboard.type('exit 3\n');
+    // A burst right before the end: every byte of it shows, and the end after it.
+    await page.keyboard.type('head -c 3000000 /dev/zero | tr "\\0" z; echo; echo last-$((2+2)); exit 3\n');
     await waitScreen(/\[proceso terminado con código 3\]/);
+    assert.match(await screen(), /z+\s*\nlast-4\s*\n(exit\s*\n)?\s*\[proceso terminado con código 3\]/);
     await page.waitForSelector('.term-tab.exited');
   });
 });

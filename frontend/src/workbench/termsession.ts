@@ -1,6 +1,7 @@
 // Pseudo-console sessions in a terminal emulator, shared by the integrated terminals and the
 // agents: keystrokes and size changes go to the back end in order, its output comes back as
-// "term:data", and "term:exit" marks the session ended.
+// bytes on the session's stream (or as "term:data" where no stream could be opened), and
+// "term:exit" marks the session ended once the stream has delivered all it carried.
 
 import '@xterm/xterm/css/xterm.css';
 import { FitAddon } from '@xterm/addon-fit';
@@ -8,6 +9,7 @@ import { Terminal } from '@xterm/xterm';
 import type { ITerminalOptions } from '@xterm/xterm';
 import { clipboardGetText, clipboardSetText, onEvent, TermAck, TermClose, TermCloseAll, TermResize, TermWrite } from '../platform/bridge';
 import type { Env } from '../platform/types';
+import { closeTerminalStream, openTerminalStream } from '../platform/termstream';
 import { errorText } from '../base/paths';
 import { on } from './events';
 import { workbench } from './workbench';
@@ -33,6 +35,8 @@ export interface TerminalSession {
   /** Drawn and not yet acknowledged. */
   unacked: number;
   ackTimer?: ReturnType<typeof setTimeout>;
+  /** Settles when the session's output stream has ended; unset while output comes as events. */
+  streamEnd?: Promise<void>;
 }
 
 const sessions = new Map<string, TerminalSession>();
@@ -104,6 +108,29 @@ function written(session: TerminalSession, units: number): void {
   else session.ackTimer ??= setTimeout(() => acknowledge(session), ACK_DELAY_MS);
 }
 
+// The emulator parses each write whole before it looks at the clock: smaller pieces let it
+// yield to drawing and keys sooner during a flood. Text is acknowledged in characters, bytes
+// in bytes, as the back end counted them.
+function writeOutput(session: TerminalSession, data: string | Uint8Array): void {
+  for (let at = 0; at < data.length; at += WRITE_PIECE) {
+    const piece = typeof data === 'string' ? data.slice(at, at + WRITE_PIECE) : data.subarray(at, at + WRITE_PIECE);
+    session.term.write(piece, () => written(session, piece.length));
+  }
+}
+
+// The session's output stream, open before the program starts so that all its output takes it.
+// Without one, output comes as events.
+async function openOutputStream(session: TerminalSession): Promise<void> {
+  let ended = () => {};
+  const streamEnd = new Promise<void>((resolve) => (ended = resolve));
+  try {
+    await openTerminalStream(session.id, { bytes: (chunk) => writeOutput(session, chunk), end: () => ended() });
+    session.streamEnd = streamEnd;
+  } catch {
+    // events carry the output
+  }
+}
+
 export function attachTerminal(session: TerminalSession, element: HTMLElement): void {
   session.term.open(element);
   fitSession(session);
@@ -122,7 +149,8 @@ export type SessionStarter = (id: string, cols: number, rows: number) => Promise
 /** Starts the session's program; on failure the error is written in red and the session ends. */
 export async function startTerminalSession(session: TerminalSession, starter: SessionStarter): Promise<Env | null> {
   session.alive = true;
-  const started = starter(session.id, session.term.cols, session.term.rows);
+  const { cols, rows } = session.term;
+  const started = openOutputStream(session).then(() => starter(session.id, cols, rows));
   // Keys typed while the program starts wait for it instead of reaching a session not there yet.
   session.writes = started.catch(() => {});
   try {
@@ -144,6 +172,7 @@ export function disposeTerminalSession(session: TerminalSession): void {
   if (session.alive) TermClose(session.id).catch(() => {});
   session.alive = false;
   clearTimeout(session.ackTimer);
+  closeTerminalStream(session.id);
   sessions.delete(session.id);
   session.term.dispose();
 }
@@ -183,20 +212,21 @@ export function setupTerminalSessions(): void {
   started = true;
   onEvent('term:data', ({ id, data }) => {
     const session = sessions.get(id);
-    if (!session) return;
-    // The emulator parses each write whole before it looks at the clock: smaller pieces let it
-    // yield to drawing and keys sooner during a flood.
-    for (let at = 0; at < data.length; at += WRITE_PIECE) {
-      const piece = data.slice(at, at + WRITE_PIECE);
-      session.term.write(piece, () => written(session, piece.length));
-    }
+    if (session) writeOutput(session, data);
   });
   onEvent('term:exit', ({ id, code }) => {
     const session = sessions.get(id);
     if (!session) return;
     session.alive = false;
-    session.term.write(`\r\n\x1b[90m[proceso terminado con código ${code}]\x1b[0m\r\n`);
-    session.onExit(code);
+    // The back end ends the stream before it reports the exit, but the stream may still be on
+    // its way: the exit shows after the last output.
+    const ended = () => {
+      if (!sessions.has(id)) return;
+      session.term.write(`\r\n\x1b[90m[proceso terminado con código ${code}]\x1b[0m\r\n`);
+      session.onExit(code);
+    };
+    if (session.streamEnd) void session.streamEnd.then(ended);
+    else ended();
   });
   // Sessions of an earlier load of the page have nobody to show them.
   TermCloseAll().catch(() => {});
