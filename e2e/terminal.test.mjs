@@ -66,6 +66,19 @@ describe('terminal panel', { timeout: 120000 }, () => {
     await page.waitForSelector('#pane-run.active');
   });
 
+  test('terminals past the streams a page keeps open still show their output', async () => {
+    const before = streams.length;
+    for (let i = 0; i < 6; i++) {
+      await page.click('#term-new');
+      await page.waitForFunction((n) => document.querySelectorAll('.term-tab').length === n, i + 1);
+      await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
+    }
+    await page.keyboard.type('echo sixth-$((3*2))\n');
+    await waitScreen(/sixth-6\s*\n/);
+    assert.equal(streams.length - before, 4);
+    while (await page.$('.term-tab.active .tab-x')) await page.click('.term-tab.active .tab-x');
+  });
+
   test('yes floods a terminal; Ctrl+C stops it at once and the page keeps answering', async () => {
     await page.click('#term-new');
     await page.waitForFunction(() => document.activeElement?.closest('.xterm'));

@@ -13,6 +13,12 @@ interface Pending extends StreamHandlers {
   ready?: { resolve: () => void; reject: (err: Error) => void };
 }
 
+// Each stream holds one of the few connections (six) a browser keeps to a server over HTTP/1.1,
+// which the page's assets and previews share: sessions past this many take events instead.
+const MAX_STREAMS = 4;
+// A stream the browser has not opened by then (its connections all busy) is given up.
+const OPEN_LIMIT_MS = 5000;
+
 let worker: Worker | null = null;
 const streams = new Map<string, Pending>();
 
@@ -24,7 +30,10 @@ function streamWorker(): Worker {
     const s = streams.get(news.id);
     if (!s) return;
     if ('bytes' in news) s.bytes(news.bytes);
-    else if ('ready' in news) s.ready?.resolve();
+    else if ('ready' in news) {
+      s.ready?.resolve();
+      s.ready = undefined;
+    }
     else if ('refused' in news) {
       streams.delete(news.id);
       s.ready?.reject(new Error(news.refused));
@@ -42,8 +51,17 @@ function streamWorker(): Worker {
  * session's first output already takes it; rejects when it cannot be opened.
  */
 export function openTerminalStream(id: string, handlers: StreamHandlers): Promise<void> {
-  return new Promise((resolve, reject) => {
-    streams.set(id, { ...handlers, ready: { resolve, reject } });
+  if (streams.size >= MAX_STREAMS) return Promise.reject(new Error('too many streams'));
+  return new Promise<void>((resolve, reject) => {
+    const timer = setTimeout(() => {
+      closeTerminalStream(id);
+      reject(new Error('stream not opened in time'));
+    }, OPEN_LIMIT_MS);
+    const settle = <T>(f: (v: T) => void) => (v: T) => {
+      clearTimeout(timer);
+      f(v);
+    };
+    streams.set(id, { ...handlers, ready: { resolve: settle(resolve), reject: settle(reject) } });
     streamWorker().postMessage({ open: id });
   });
 }

@@ -157,6 +157,7 @@ export async function startTerminalSession(session: TerminalSession, starter: Se
     return await started;
   } catch (err) {
     session.alive = false;
+    closeTerminalStream(session.id);
     session.term.write(`\x1b[31m${errorText(err)}\x1b[0m\r\n`);
     session.onExit(-1);
     return null;
