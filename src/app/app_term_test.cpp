@@ -73,6 +73,60 @@ TEST_F(AppTerm, ShellInAFolderRoundTripsAndEnds) {
   EXPECT_EQ(bj::serialize(page.events.back().second), R"([{"id":"t1","code":3}])");
 }
 
+// A stream as the bridge's is to the term service: bytes kept, and whether the session's exit
+// had been reported when it was finished.
+struct RecordingStream : OutputStream {
+  explicit RecordingStream(testing::PageEvents& p, bool reading) : page(p), reading(reading) {}
+  bool write(std::string b) override {
+    std::lock_guard lock(mu);
+    if (!reading) return false;
+    bytes += b;
+    return true;
+  }
+  void finish() override {
+    const bool exitSeen = [&] {
+      std::lock_guard pageLock(page.mu);
+      return exited(page, "s1");
+    }();
+    std::lock_guard lock(mu);
+    finished = true;
+    finishedAfterExit = exitSeen;
+  }
+  std::size_t pending() const override { return 0; }
+  bool open() const override { return reading; }
+
+  testing::PageEvents& page;
+  const bool reading;
+  mutable std::mutex mu;
+  std::string bytes;
+  bool finished = false;
+  bool finishedAfterExit = false;
+};
+
+TEST_F(AppTerm, AnAttachedStreamTakesTheOutputAndEndsBeforeTheExit) {
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "reading" : "its reader gone");
+    page.clear();
+    auto stream = std::make_shared<RecordingStream>(page, reading);
+    app->terms().attachStream("s1", stream);
+    ASSERT_TRUE(call("TermStart", R"(["s1", )" + quoted(dir / "work") +
+                                      R"(, {"kind":"windows","distro":""}, 80, 24])"));
+    ASSERT_TRUE(call("TermWrite", R"(["s1", "printf 'caf\\303\\251-%s\\n' $((6*7)); exit 4\r"])"));
+    ASSERT_TRUE(page.waitFor([&] { return exited(page, "s1"); }));
+    std::string events;
+    {
+      std::lock_guard lock(page.mu);
+      events = termText(page, "s1");
+    }
+    std::lock_guard lock(stream->mu);
+    // Output takes one way only: the stream while it is read, else the events.
+    EXPECT_NE((reading ? stream->bytes : events).find("caf\xC3\xA9-42"), std::string::npos);
+    EXPECT_EQ((reading ? events : stream->bytes).find("caf"), std::string::npos);
+    EXPECT_TRUE(stream->finished || !reading);
+    EXPECT_FALSE(stream->finishedAfterExit);
+  }
+}
+
 TEST_F(AppTerm, FolderInADistributionSelectsItAndItsHomeIsTheDefault) {
   // The folder's distribution wins over the environment passed.
   auto env = call("TermStart", R"(["w1", )" + share("Debian", dir / "work") +
