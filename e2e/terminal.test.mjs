@@ -97,7 +97,23 @@ describe('terminal panel', { timeout: 120000 }, () => {
     const stopMs = Date.now() - t0;
     console.log(`frame during the flood ${frameMs.toFixed(0)} ms, Ctrl+C to the next command's output ${stopMs} ms`);
     assert.ok(frameMs < 1000, `a frame took ${frameMs} ms`);
-    assert.ok(stopMs < 2000, `Ctrl+C took ${stopMs} ms`);
+    assert.ok(stopMs < 1000, `Ctrl+C took ${stopMs} ms`);
+    await page.click('.term-tab.active .tab-x');
+  });
+
+  test('after the page reloads during a flood, a new terminal streams its output again', async () => {
+    await page.keyboard.press('Alt+F12');
+    await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
+    await page.keyboard.type('yes reload-flood\n');
+    await waitScreen(/reload-flood/);
+    const before = streams.length;
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+    await page.keyboard.press('Alt+F12');
+    await page.waitForFunction(() => document.activeElement?.closest('.xterm'));
+    await page.keyboard.type('echo again-$((5+5))\n');
+    await waitScreen(/again-10\s*\n/);
+    assert.deepEqual(streams.slice(before), [200]);
     await page.click('.term-tab.active .tab-x');
   });
 
