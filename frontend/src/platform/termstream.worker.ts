@@ -37,10 +37,9 @@ async function open(id: string): Promise<void> {
       scope.postMessage({ id, bytes: value }, [value.buffer]);
     }
     scope.postMessage({ id, end: true });
-  } catch (err) {
+  } catch {
     // A stream cut short ends all the same: the session's exit still comes by its event.
     if (readers.get(id) === abort) scope.postMessage({ id, end: true });
-    void err;
   } finally {
     if (readers.get(id) === abort) readers.delete(id);
   }
