@@ -47,17 +47,18 @@ long statusKiB(const std::string& field) {
 // Output reaches the page the way the application sends it.
 struct Broadcast : tv::term::Events {
   tv::bridge::Server* server = nullptr;
-  void Data(const std::string& id, std::string text) override {
+  tv::term::AckUnit Data(const std::string& id, std::string text) override {
     boost::json::array args;
     args.push_back(tv::json::encode(tv::term::TermData{id, std::move(text)}));
     server->broadcast("term:data", std::move(args));
+    return tv::term::AckUnit::utf16;
   }
   void Exit(const std::string& id, std::int64_t code) override {
     boost::json::array args;
     args.push_back(tv::json::encode(tv::term::TermExit{id, code}));
     server->broadcast("term:exit", std::move(args));
   }
-  std::size_t unsentBytes() const override { return server->maxPendingBytes(); }
+  std::size_t unsentBytes(const std::string&) const override { return server->maxPendingBytes(); }
 };
 
 // A file of ordinary text lines, mostly ASCII with some accented letters.
