@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "app/app_fixture_test.hpp"
+#include "bridge/server.hpp"
 
 namespace tv::app {
 namespace {
@@ -95,6 +101,71 @@ TEST_F(AppLsp, HostServerRelaysMessagesAndStops) {
   auto after = call("LspSend", bj::array{bj::value(key), "{}"});
   ASSERT_FALSE(after);
   EXPECT_EQ(after.error(), "language server " + key + " is not running");
+}
+
+// The page sends a server's messages without waiting for each answer, and the bridge runs
+// calls on many threads; the server must still read them in the order they were sent.
+TEST_F(AppLsp, MessagesSentOverTheBridgeReachTheServerInOrderWhileCallsRunBeside) {
+  namespace net = boost::asio;
+  namespace websocket = boost::beast::websocket;
+  const std::string root = (dir / "proj").string();
+  auto info = call("LspStart", bj::array{"tvecho", bj::value(root), kHost, "c3"});
+  ASSERT_TRUE(info) << info.error();
+  const std::string key(info->at("key").as_string());
+
+  bridge::ServerOptions o;
+  o.token = "t0k3n";
+  o.dispatch = [&](std::string_view op, const bj::array& args) -> bridge::CallResult {
+    if (op == "Busy") {  // keeps threads of the pool taken while the messages arrive
+      std::this_thread::sleep_for(20ms);
+      return nullptr;
+    }
+    return catalogue.call(op, args);
+  };
+  o.orderedOps = catalogue.ordered();
+  auto server = bridge::Server::start(std::move(o));
+  ASSERT_TRUE(server) << server.error().text;
+
+  net::io_context ioc;
+  websocket::stream<net::ip::tcp::socket> ws(ioc);
+  ws.next_layer().connect({net::ip::make_address("127.0.0.1"), (*server)->port()});
+  ws.set_option(websocket::stream_base::decorator([](websocket::request_type& r) {
+    r.set(boost::beast::http::field::authorization, "Bearer t0k3n");
+  }));
+  ws.handshake("127.0.0.1:" + std::to_string((*server)->port()), "/bridge");
+  constexpr int kMessages = 300;
+  int frames = 0;
+  for (int n = 0; n < kMessages; ++n) {
+    if (n % 10 == 0) {
+      ws.write(net::buffer(std::string_view(R"({"id":-1,"op":"Busy","args":[]})")));
+      ++frames;
+    }
+    const bj::object frame{
+        {"id", n},
+        {"op", "LspSend"},
+        {"args", bj::array{bj::value(key), bj::value(R"({"n":)" + std::to_string(n) + "}")}}};
+    ws.write(net::buffer(bj::serialize(frame)));
+    ++frames;
+  }
+  for (; frames > 0; --frames) {
+    boost::beast::flat_buffer buf;
+    ws.read(buf);
+    const bj::value answer = bj::parse(boost::beast::buffers_to_string(buf.data()));
+    ASSERT_FALSE(answer.as_object().contains("error")) << bj::serialize(answer);
+  }
+
+  std::vector<int> order;
+  ASSERT_TRUE(page.waitFor([&] {
+    order.clear();
+    for (const auto& [name, args] : page.events)
+      if (name == "lsp:msg" && args.at(0) == key.c_str())
+        order.push_back(bj::parse(args.at(1).as_string()).at("n").to_number<int>());
+    return order.size() == kMessages;
+  }));
+  std::vector<int> sent(kMessages);
+  for (int n = 0; n < kMessages; ++n)
+    sent[n] = n;
+  EXPECT_EQ(order, sent);
 }
 
 TEST_F(AppLsp, WslServerSeesLinuxUrisAndThePageGetsShareUris) {

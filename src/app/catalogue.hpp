@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -82,6 +83,10 @@ class Catalogue {
     });
   }
 
+  // Calls of `name` with the same first argument are run in the order the page sent them.
+  void keepOrder(std::string name) { ordered_.insert(std::move(name)); }
+  const std::set<std::string, std::less<>>& ordered() const { return ordered_; }
+
   CallResult call(std::string_view op, const boost::json::array& args) const;
   bool has(std::string_view op) const { return table_.contains(std::string(op)); }
   std::vector<std::string> names() const;
@@ -114,6 +119,7 @@ class Catalogue {
   }
 
   std::unordered_map<std::string, Handler> table_;
+  std::set<std::string, std::less<>> ordered_;
 };
 
 }  // namespace tv::app

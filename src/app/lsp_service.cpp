@@ -11,6 +11,8 @@ namespace tv::app {
 void LspService::bind(Catalogue& c) {
   c.add("LspStart", *this, &LspService::LspStart, {1});
   c.add("LspSend", *this, &LspService::LspSend);
+  // A server reads one stream: a completion must reach it after the change it completes.
+  c.keepOrder("LspSend");
   c.add("LspStop", *this, &LspService::LspStop);
   c.add("LspStopAll", *this, &LspService::LspStopAll);
   c.add("LspInstallCommand", *this, &LspService::LspInstallCommand, {1});

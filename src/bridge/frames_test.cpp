@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace tv::bridge {
 namespace {
 
@@ -31,6 +34,38 @@ TEST(Frames, AnswersEveryRequestShape) {
     EXPECT_EQ(answerFrame(c.request, echo), c.answer) << c.request;
   EXPECT_TRUE(
       answerFrame("{not json", echo).starts_with(R"({"id":null,"error":"invalid request: )"));
+}
+
+TEST(Frames, PeekFindsTheOpAndAStringFirstArgumentWhereverTheyLie) {
+  const std::string big(1 << 20, 'x');
+  struct Case {
+    std::string request;
+    std::optional<std::string> op, first;
+  } cases[] = {
+      {R"({"id":1,"op":"LspSend","args":["k|1","{\"a\":[1]}"]})", "LspSend", "k|1"},
+      {R"({"args":[ "k" , 2],"id":2, "op" : "LspSend"})", "LspSend", "k"},
+      // Escapes are decoded; nested values and keys named alike are not mistaken for them.
+      {R"({"x":{"op":"No","args":["no"]},"op":"A\u0062","args":["\"q\""]})", "Ab", "\"q\""},
+      {R"({"op":"Echo","args":[["k"],"k"]})", "Echo", std::nullopt},
+      {R"({"op":"Echo","args":[3,"k"]})", "Echo", std::nullopt},
+      {R"({"op":"Echo","args":[]})", "Echo", std::nullopt},
+      {R"({"id":3,"op":"Echo"})", "Echo", std::nullopt},
+      // Known before the frame turns out broken or is even read to its end.
+      {R"({"op":"LspSend","args":["k", oops)", "LspSend", "k"},
+      {R"({"op":"W","args":["k",")" + big + "\"]}", "W", "k"},
+      {R"({"op":5,"args":["k"]})", std::nullopt, std::nullopt},
+      {R"({"args":["k"]})", std::nullopt, std::nullopt},
+      {"[\"op\",\"x\"]", std::nullopt, std::nullopt},
+      {"not json", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto head = peekCall(c.request);
+    const std::string shown = c.request.substr(0, 80);
+    ASSERT_EQ(head.has_value(), c.op.has_value()) << shown;
+    if (!head) continue;
+    EXPECT_EQ(head->op, *c.op) << shown;
+    EXPECT_EQ(head->firstArg, c.first) << shown;
+  }
 }
 
 TEST(Frames, EventFrame) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -169,9 +170,43 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   void dispatch(std::string text) {
     if (server_.stopped || closing_) return;
+    if (!server_.opts.orderedOps.empty()) {
+      auto head = peekCall(text);
+      if (head && server_.opts.orderedOps.contains(head->op))
+        return queueInLane(head->op + '\n' + head->firstArg.value_or(""), std::move(text));
+    }
     server_.pool.run([self = shared_from_this(), text = std::move(text)] {
       self->send(answerFrame(text, self->server_.opts.dispatch));
     });
+  }
+
+  // On the I/O thread, so a lane's calls are queued in the order the page sent them.
+  void queueInLane(std::string lane, std::string text) {
+    {
+      std::lock_guard lock(lanesMu_);
+      auto& calls = lanes_[lane];
+      calls.push_back(std::move(text));
+      if (calls.size() > 1) return;  // the lane's runner takes it in turn
+    }
+    server_.pool.run([self = shared_from_this(), lane = std::move(lane)] { self->runLane(lane); });
+  }
+
+  // Runs a lane's calls one after another until it is empty. The call at the front stays
+  // there while it runs, which tells queueInLane that the lane has a runner.
+  void runLane(const std::string& lane) {
+    std::unique_lock lock(lanesMu_);
+    for (auto it = lanes_.find(lane);;) {
+      const std::string text = std::move(it->second.front());
+      lock.unlock();
+      send(answerFrame(text, server_.opts.dispatch));
+      lock.lock();
+      it = lanes_.find(lane);
+      it->second.pop_front();
+      if (it->second.empty()) {
+        lanes_.erase(it);
+        return;
+      }
+    }
   }
 
   // On the I/O thread. A page that does not read would otherwise make us hold every answer
@@ -249,6 +284,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   bool closing_ = false;  // closed for not reading; I/O thread only
   net::steady_timer closeDeadline_{ws_.get_executor()};
   std::atomic<std::size_t> pending_{0};  // queued, and posted to be queued
+  std::mutex lanesMu_;
+  // Calls of the ordered operations, by operation and first argument, the running one first.
+  std::map<std::string, std::deque<std::string>> lanes_;  // guarded by lanesMu_
 };
 
 // A streamed route's response: a chunked body that stays open while its owner writes to it.

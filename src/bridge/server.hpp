@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,10 @@ struct ServerOptions {
   std::map<std::string, StreamRoute, std::less<>> streams;
   // A page whose unsent frames pass this is not reading; its connection is closed.
   std::size_t sendQueueLimit = kSendQueueLimit;
+  // Operations whose calls with the same first argument run one at a time, in the order a
+  // page sent them, so the page need not wait for one answer before sending the next. Every
+  // other call starts at once and may overtake those sent before it.
+  std::set<std::string, std::less<>> orderedOps;
 };
 
 class Server {

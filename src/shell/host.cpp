@@ -34,6 +34,7 @@ Status Host::serve(std::uint16_t port) {
   opts.dispatch = [this](std::string_view op, const bj::array& args) {
     return catalogue_.call(op, args);
   };
+  opts.orderedOps = catalogue_.ordered();
   // Image files for the page's previews; the server checks the session as for every request.
   opts.routes["/localfile"] = [](std::string_view query) {
     auto a = fsops::localFile(query);
