@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
+import { mock, test } from 'node:test';
 import { FakeSocket, workerOver } from './fake-socket';
 
 // The language client's messages travel as LspSend calls over the page's socket; a stand-in
@@ -15,35 +15,49 @@ Object.assign(globalThis, {
 const { LanguageClient } = await import('../src/contrib/lsp/client');
 const { Version } = await import('../src/platform/bridge');
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const settle = () => new Promise((resolve) => setImmediate(resolve));
 const carried = () => socket.sent.filter((f) => f.op === 'LspSend').map((f) => JSON.parse(f.args[1]).method);
-const answer = (frame: any) => socket.deliver({ id: frame.id, result: null });
 
-test('a message leaves at once when none is in flight, and otherwise after the one before it', async () => {
+async function newClient() {
   // The socket is open before the client speaks.
   socket.responder = (frame) => (frame.op === 'Version' ? { id: frame.id, result: '0' } : undefined);
   await Version();
   socket.responder = null;
+  socket.sent = [];
   const client = new LanguageClient('typescript', 0, {} as never);
   client.key = 'k';
+  return client;
+}
 
-  client.notify('first', {});
-  assert.deepEqual(carried(), ['first'], 'sent within the call, not a task later');
-  client.notify('second', {});
-  client.notify('third', {});
+test('a completion asked right after a change leaves at once, without waiting for the change\'s answer', async () => {
+  const client = await newClient();
+  client.notify('textDocument/didChange', {});
+  assert.deepEqual(carried(), ['textDocument/didChange'], 'sent within the call, not a task later');
+  const completion = client.request('textDocument/completion', {});
+  client.notify('$/cancelRequest', {});
+  assert.deepEqual(carried(), ['textDocument/didChange', 'textDocument/completion', '$/cancelRequest']);
   await settle();
-  assert.deepEqual(carried(), ['first'], 'later messages wait for the call carrying the first');
-  answer(socket.sent.at(-1));
-  await settle();
-  assert.deepEqual(carried(), ['first', 'second']);
-  answer(socket.sent.at(-1));
-  await settle();
-  assert.deepEqual(carried(), ['first', 'second', 'third']);
-  answer(socket.sent.at(-1));
-  await settle();
+  assert.equal(carried().length, 3);
+  for (const frame of socket.sent) socket.deliver({ id: frame.id, result: null });
+  client.handle({ id: JSON.parse(socket.sent[1].args[1]).id, result: ['item'] });
+  assert.deepEqual(await completion, ['item']);
+});
 
-  client.notify('fourth', {});
-  assert.deepEqual(carried().at(-1), 'fourth', 'with all answered, the next leaves at once again');
-  answer(socket.sent.at(-1));
-  await settle();
+test('a send that fails is logged, and the request it carried fails after a moment for the server\'s end to explain it', async () => {
+  mock.timers.enable({ apis: ['setTimeout'] });
+  try {
+    const client = await newClient();
+    const answer = client.request('textDocument/hover', {});
+    const outcome = answer.then(() => 'answered', (err: Error) => err.message);
+    client.notify('textDocument/didChange', {});
+    const [hover, change] = socket.sent;
+    socket.deliver({ id: change.id, result: null });
+    socket.deliver({ id: hover.id, error: 'language server k is not running' });
+    await settle();
+    assert.match(client.log.join(''), /send: language server k is not running/);
+    mock.timers.tick(2_000);
+    assert.equal(await outcome, 'textDocument/hover: language server k is not running');
+  } finally {
+    mock.timers.reset();
+  }
 });

@@ -58,9 +58,6 @@ export class LanguageClient {
   caps: Capabilities = {};
   nextId = 1;
   readonly pending = new Map<number, Pending>();
-  private queue: Promise<unknown> = Promise.resolve();
-  /** Messages handed to `send` whose call has not been answered yet. */
-  private inFlight = 0;
   readonly open = new Set<string>();
   readonly log: string[] = [];
   readonly progress = new Map<string | number, Record<string, unknown>>();
@@ -145,24 +142,17 @@ export class LanguageClient {
 
   // ---- messages ----------------------------------------------------------------------------
 
-  // Calls of the back end may be served in any order, so each message waits for the call that
-  // carried the one before it. A message with none before it still in flight leaves at once, in
-  // the task that sends it: a completion asked with a key then goes out before the editor's
-  // remaining work on that key, instead of after it.
+  // The back end hands one server's LspSend calls to it in the order they were sent, so each
+  // message leaves at once, in the task that sends it, without waiting for the answer to the
+  // one before: a completion asked with "." does not wait for the round trip of the change
+  // that typed it.
   send(message: object): void {
-    const text = JSON.stringify(message);
-    const key = this.key;
     const id = 'id' in message && 'method' in message ? (message.id as number) : undefined;
-    const transmit = () => LspSend(key, text);
-    this.inFlight++;
-    const sent = this.inFlight === 1 ? transmit() : this.queue.then(transmit);
-    this.queue = sent.catch((err) => {
+    LspSend(this.key, JSON.stringify(message)).catch((err) => {
       this.logLine(`send: ${errorText(err)}`);
       // A request that never left has no answer to wait for. The server's end, which usually
       // explains why, is reported right after; it gets a moment to settle the request first.
       if (id !== undefined) setTimeout(() => this.fail(id, err), SEND_FAILURE_GRACE_MS);
-    }).finally(() => {
-      this.inFlight--;
     });
   }
 
