@@ -5,7 +5,8 @@
 // server what the page sent it (the initialize parameters with the page's capabilities, the
 // completion parameters), read off the page's socket, so that both ask the same question. The
 // two sides take turns in rounds, so that a change in the machine's load falls on both. The
-// ratio is of the medians.
+// ratio is of the medians. A line before it times typing the "." in the page, from the key to the
+// first suggestion shown, which carries the change as well as the request.
 //
 //   node bench/completion/completion.mjs BINARY [REQUESTS]
 import { spawn } from 'node:child_process';
@@ -62,9 +63,10 @@ async function startPage(project, file) {
       await page.evaluate(() => {
         window.completionAnswered = new Promise((resolve) => {
           const watch = new PerformanceObserver((list) => {
-            if (!list.getEntriesByName('lsp textDocument/completion').length) return;
+            const [entry] = list.getEntriesByName('lsp textDocument/completion');
+            if (!entry) return;
             watch.disconnect();
-            resolve(true);
+            resolve(entry.duration);
           });
           watch.observe({ type: 'measure' });
         });
@@ -76,22 +78,56 @@ async function startPage(project, file) {
         window.completionAnswered,
         new Promise((resolve) => setTimeout(() => resolve(false), 60000)),
       ]));
-      if (!answered) throw new Error('the page got no completion answer within 60 s');
+      if (answered === false) throw new Error('the page got no completion answer within 60 s');
+      asked.push(answered);
     }
     await page.waitForSelector('.suggest-widget.visible .monaco-list-row', { timeout: 60000 });
     await page.keyboard.press('Escape');
     await page.waitForSelector('.suggest-widget.visible', { state: 'detached', timeout: 10000 }).catch(() => undefined);
     await page.waitForTimeout(PAUSE_MS);
   };
+  // Typing the "." again: from the key's event to the first suggestion in the page, which
+  // holds the change's message and the completion request the "." triggers.
+  const typeDot = async () => {
+    await page.keyboard.press('Backspace');
+    await page.waitForTimeout(PAUSE_MS);
+    await page.evaluate(() => {
+      window.dotShown = new Promise((resolve) => {
+        let typed = 0;
+        const key = (e) => {
+          if (e.key === '.') typed = e.timeStamp;
+        };
+        window.addEventListener('keydown', key, true);
+        const watch = new MutationObserver(() => {
+          if (!typed || !document.querySelector('.suggest-widget.visible .monaco-list-row')) return;
+          watch.disconnect();
+          window.removeEventListener('keydown', key, true);
+          resolve(performance.now() - typed);
+        });
+        watch.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+        setTimeout(() => resolve(-1), 60000);
+      });
+    });
+    await page.keyboard.press('.');
+    const shown = await page.evaluate(() => window.dotShown);
+    if (shown < 0) throw new Error('no suggestion within 60 s of typing "."');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.suggest-widget.visible', { state: 'detached', timeout: 10000 }).catch(() => undefined);
+    await page.waitForTimeout(PAUSE_MS);
+    return shown;
+  };
+  const asked = [];
+  const typed = [];
   await ask(false);  // the server's first answer builds its program (or is empty while it loads)
-  await page.evaluate(() => performance.clearMeasures('lsp textDocument/completion'));
   return {
     app,
     sent,
+    typed,
     async round(n) {
       for (let i = 0; i < n; i++) await ask();
+      for (let i = 0; i < n; i++) typed.push(await typeDot());
     },
-    times: () => page.evaluate(() => performance.getEntriesByName('lsp textDocument/completion').map((e) => e.duration)),
+    asked,
     async stop() {
       await browser.close();
       await app.stop();
@@ -161,17 +197,18 @@ async function startDirect(project, text, sent) {
 }
 
 // The same server through our back end without the page: a bare WebSocket client that uses the
-// page's calls and events, each message sent after the previous one's call is answered, as the
-// page's client does. Not part of the ratio; it tells the back end's share from the browser's.
+// page's calls and events, each message sent at once, as the page's client does. Not part of
+// the ratio; it tells the back end's share from the browser's.
 async function startBridge(app, project, text, sent) {
   let key = '';
   let client;
   const bridge = await bareBridge(app.port, app.token, (event, args) => {
     if (event === 'lsp:msg' && args[0] === key) client.receive(JSON.parse(args[1]));
   });
-  let queue = Promise.resolve();
   client = await replay((body) => {
-    queue = queue.then(() => bridge.call('LspSend', [key, body]));
+    bridge.call('LspSend', [key, body]).then((answer) => {
+      if (answer.error) console.error(`LspSend: ${answer.error}`);
+    });
   }, text, sent);
   const info = await bridge.call('LspStart', ['typescript', project, { kind: 'windows', distro: '' }, 'bench-bare-client']);
   if (!info.result?.key) throw new Error(`LspStart: ${JSON.stringify(info)}`);
@@ -202,12 +239,13 @@ try {
     await direct.round(n);
     await bare.round(n);
   }
-  const a = await ours.times();
+  const a = ours.asked;
   const b = direct.times;
   const fmt = (xs) => `p50 ${percentile(xs, 50).toFixed(1)} ms, p95 ${percentile(xs, 95).toFixed(1)} ms (${xs.length} requests)`;
   console.log(`talvoro page and bridge: completion ${fmt(a)}`);
   console.log(`back end alone (bare WebSocket client, same messages): completion ${fmt(bare.times)}`);
   console.log(`server over its pipes: completion ${fmt(b)}`);
+  console.log(`talvoro page: typing "." to the first suggestion shown ${fmt(ours.typed).replace('requests', 'keys')}`);
   console.log(`load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
   console.log(`ratio ${(percentile(a, 50) / percentile(b, 50)).toFixed(2)} (target ${target})`);
 } finally {
