@@ -36,7 +36,8 @@ struct Manager::Session {
 
   std::mutex flowMu;  // guards the counts below
   std::condition_variable flowed;
-  bool acking = false;  // the page has acknowledged at least once
+  bool acking = false;            // the page has acknowledged at least once
+  AckUnit unit = AckUnit::utf16;  // how the latest output went, which picks the window
   std::int64_t sentUnits = 0;
   std::int64_t ackedUnits = 0;
 
@@ -119,8 +120,8 @@ void Manager::pump(std::shared_ptr<Session> s) {
       // Under the lock: an acknowledgement of this output can come before Data returns, and
       // must not be cut down to what was counted before it.
       std::lock_guard lock(s->flowMu);
-      const AckUnit unit = events_.Data(s->id, std::move(text));
-      s->sentUnits += unit == AckUnit::bytes ? bytes : chars;
+      s->unit = events_.Data(s->id, std::move(text));
+      s->sentUnits += s->unit == AckUnit::bytes ? bytes : chars;
     }
     out.erase(0, cut);
     fresh = false;
@@ -135,7 +136,10 @@ void Manager::pump(std::shared_ptr<Session> s) {
     // output the page has yet to draw.
     {
       std::unique_lock lock(s->flowMu);
-      while (!s->closing && s->acking && s->sentUnits - s->ackedUnits > limits_.unackedHigh)
+      const auto high = [&] {
+        return s->unit == AckUnit::bytes ? limits_.streamUnackedHigh : limits_.unackedHigh;
+      };
+      while (!s->closing && s->acking && s->sentUnits - s->ackedUnits > high())
         s->flowed.wait_for(lock, std::chrono::milliseconds(50));
     }
 

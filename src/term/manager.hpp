@@ -63,9 +63,13 @@ struct Limits {
   std::size_t frameBytes = 64 * 1024;        // a frame never grows past this
   std::size_t unsentHigh = 1024 * 1024;      // reading pauses above this many unsent bytes
   // Once a page acknowledges what its emulator has shown, reading also pauses while this many
-  // characters (UTF-16 units, or bytes, as the page counts them) are sent and not yet
-  // acknowledged.
+  // characters (UTF-16 units) are sent as events and not yet acknowledged.
   std::int64_t unackedHigh = 1024 * 1024;
+  // The same for output that went as bytes on the session's own stream. No answer of the page's
+  // socket waits behind that, so the window is wider: the emulator stays fed while the
+  // acknowledgements travel back, and what a Ctrl+C waits behind still draws in well under a
+  // second.
+  std::int64_t streamUnackedHigh = 2 * 1024 * 1024;
 };
 
 class Manager {

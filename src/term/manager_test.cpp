@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/text.hpp"
@@ -151,31 +152,39 @@ TEST(TermManager, FloodPausesWhileThePageIsBehindAndCtrlCStillGetsThrough) {
   std::filesystem::remove(mark);
 }
 
-// A page that acknowledges what its emulator has drawn holds the output to a window ahead of it;
-// one that never acknowledges is held only by its connection.
+// A page that acknowledges what its emulator has drawn holds the output to a window ahead of it,
+// wider for output on the session's own stream than for events; one that never acknowledges is
+// held only by its connection.
 TEST(TermManager, OutputStaysWithinTheUnacknowledgedWindowOnceThePageAcknowledges) {
-  Recorder rec;
-  Limits limits;
-  limits.unackedHigh = 256 * 1024;
-  Manager m(rec, limits);
-  ASSERT_TRUE(m.Start("w", "yes", "", 80, 24));
-  ASSERT_TRUE(m.Ack("w", 0));  // the page acknowledges: the window applies from now on
-  std::this_thread::sleep_for(500ms);
-  const std::size_t held = rec.text("w").size();
-  EXPECT_GT(held, 0u);
-  EXPECT_LT(held, static_cast<std::size_t>(limits.unackedHigh + limits.frameBytes * 2)) << held;
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(rec.text("w").size(), held) << "read on without an acknowledgement";
+  const Limits limits{.unackedHigh = 256 * 1024, .streamUnackedHigh = 1024 * 1024};
+  for (const auto& [unit, window] : {std::pair{AckUnit::utf16, limits.unackedHigh},
+                                     std::pair{AckUnit::bytes, limits.streamUnackedHigh}}) {
+    SCOPED_TRACE(window);
+    Recorder rec;
+    rec.unit = unit;
+    Manager m(rec, limits);
+    ASSERT_TRUE(m.Start("w", "yes", "", 80, 24));
+    ASSERT_TRUE(m.Ack("w", 0));  // the page acknowledges: the window applies from now on
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (rec.text("w").size() <= static_cast<std::size_t>(window) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);
+    const std::size_t held = rec.text("w").size();
+    EXPECT_GT(held, static_cast<std::size_t>(window));
+    EXPECT_LT(held, static_cast<std::size_t>(window) + limits.frameBytes * 2);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(rec.text("w").size(), held) << "read on without an acknowledgement";
 
-  ASSERT_TRUE(m.Ack("w", static_cast<std::int64_t>(held)));
-  ASSERT_TRUE(rec.waitText("w", std::string(1, 'y'), 5s));
-  const auto until = std::chrono::steady_clock::now() + 5s;
-  while (rec.text("w").size() <= held && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_GT(rec.text("w").size(), held) << "the acknowledgement did not lift the pause";
-  EXPECT_FALSE(m.Ack("nope", 1));
-  m.Close("w");
-  EXPECT_TRUE(rec.waitExit("w"));
+    ASSERT_TRUE(m.Ack("w", static_cast<std::int64_t>(held)));
+    const auto lifted = std::chrono::steady_clock::now() + 5s;
+    while (rec.text("w").size() <= held && std::chrono::steady_clock::now() < lifted)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_GT(rec.text("w").size(), held) << "the acknowledgement did not lift the pause";
+    EXPECT_FALSE(m.Ack("nope", 1));
+    m.Close("w");
+    EXPECT_TRUE(rec.waitExit("w"));
+  }
 }
 
 TEST(TermManager, FramesStayWithinTheSizeLimit) {

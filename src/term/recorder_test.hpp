@@ -22,7 +22,7 @@ class Recorder : public Events {
     if (exits.contains(id)) dataAfterExit = true;
     chunks[id].push_back(std::move(text));
     changed.notify_all();
-    return AckUnit::utf16;
+    return unit;
   }
   void Exit(const std::string& id, std::int64_t code) override {
     std::lock_guard lock(mu);
@@ -61,6 +61,7 @@ class Recorder : public Events {
   std::map<std::string, std::int64_t> exits;
   bool dataAfterExit = false;
   std::atomic<std::size_t> unsent{0};
+  std::atomic<AckUnit> unit{AckUnit::utf16};  // how the page counts what it acknowledges
 };
 
 }  // namespace tv::term

@@ -17,7 +17,10 @@ import { workbench } from './workbench';
 export const SCROLLBACK_LINES = 10_000;
 // Drawn output is acknowledged in batches of this many characters, or after a short quiet
 // spell: the back end reads on only while the page keeps up, so a flood never buries the page.
+// Output on a stream has a window twice as wide, so its batches are too: each
+// acknowledgement is a call and its answer through the socket and its worker.
 const ACK_BATCH = 64 * 1024;
+const STREAM_ACK_BATCH = 128 * 1024;
 const ACK_DELAY_MS = 20;
 const WRITE_PIECE = 16 * 1024;
 
@@ -104,7 +107,7 @@ function acknowledge(session: TerminalSession): void {
 
 function written(session: TerminalSession, units: number): void {
   session.unacked += units;
-  if (session.unacked >= ACK_BATCH) acknowledge(session);
+  if (session.unacked >= (session.streamEnd ? STREAM_ACK_BATCH : ACK_BATCH)) acknowledge(session);
   else session.ackTimer ??= setTimeout(() => acknowledge(session), ACK_DELAY_MS);
 }
 
