@@ -119,5 +119,7 @@ try {
 console.log(`both terminals: ${cells.cols} x ${cells.rows} cells, ${cells.size}px ${cells.font}`);
 console.log(`bare emulator writing from memory: ${(floorMs / 1000).toFixed(2)} s`);
 console.log(`ours through a terminal:           ${(oursMs / 1000).toFixed(2)} s`);
-console.log(`longest main-thread task of our page: ${longest.toFixed(0)} ms (goal under 100 ms)`);
+// The browser reports only tasks of 50 ms or more.
+const longestText = longest > 0 ? `${longest.toFixed(0)} ms` : 'none of 50 ms or more';
+console.log(`longest main-thread task of our page: ${longestText} (goal under 100 ms)`);
 console.log(`ratio ${(oursMs / floorMs).toFixed(2)} (target ${TARGET})`);
