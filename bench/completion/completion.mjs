@@ -55,6 +55,12 @@ async function startPage(project, file) {
   await page.keyboard.press('Control+End');
   await page.keyboard.press('ArrowUp');
   await page.keyboard.press('End');
+  // The list closed and a moment's rest, before the next ask.
+  const dismiss = async () => {
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.suggest-widget.visible', { state: 'detached', timeout: 10000 }).catch(() => undefined);
+    await page.waitForTimeout(PAUSE_MS);
+  };
   // A measured answer is awaited inside the page, by the client's own measure: the driver's way
   // of waiting for an element looks for it on every frame, and that work on the page's thread,
   // which no user brings along, fell inside the measured time.
@@ -82,9 +88,7 @@ async function startPage(project, file) {
       asked.push(answered);
     }
     await page.waitForSelector('.suggest-widget.visible .monaco-list-row', { timeout: 60000 });
-    await page.keyboard.press('Escape');
-    await page.waitForSelector('.suggest-widget.visible', { state: 'detached', timeout: 10000 }).catch(() => undefined);
-    await page.waitForTimeout(PAUSE_MS);
+    await dismiss();
   };
   // Typing the "." again: from the key's event to the first suggestion in the page, which
   // holds the change's message and the completion request the "." triggers.
@@ -111,9 +115,7 @@ async function startPage(project, file) {
     await page.keyboard.press('.');
     const shown = await page.evaluate(() => window.dotShown);
     if (shown < 0) throw new Error('no suggestion within 60 s of typing "."');
-    await page.keyboard.press('Escape');
-    await page.waitForSelector('.suggest-widget.visible', { state: 'detached', timeout: 10000 }).catch(() => undefined);
-    await page.waitForTimeout(PAUSE_MS);
+    await dismiss();
     return shown;
   };
   const asked = [];

@@ -70,7 +70,6 @@ class HeadReader {
 
   CallHead head;
   bool hasOp = false;
-  bool finished = false;
 
   bool on_document_begin(boost::system::error_code&) { return true; }
   bool on_document_end(boost::system::error_code&) { return true; }
@@ -154,7 +153,6 @@ class HeadReader {
   // Stops the parser once nothing further is needed.
   bool check(boost::system::error_code& ec) {
     if (!hasOp || !argsKnown_) return true;
-    finished = true;
     ec = bj::error::extra_data;
     return false;
   }
