@@ -28,7 +28,6 @@ const monacoEsm = 'monaco-editor/esm/vs';
 // worker relies on that: it reads import.meta).
 const workers = {
   'socket.worker': 'src/platform/socket.worker.ts',
-  'termstream.worker': 'src/platform/termstream.worker.ts',
   'editor.worker': `${monacoEsm}/editor/editor.worker.js`,
   'json.worker': `${monacoEsm}/language/json/json.worker.js`,
   'css.worker': `${monacoEsm}/language/css/css.worker.js`,

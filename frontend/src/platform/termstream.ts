@@ -1,16 +1,11 @@
-// The page's side of terminal output streams (termstream.worker.ts says why they exist): one
-// worker reads every session's stream and hands over its chunks.
-
-import type { StreamNews } from './termstream.worker';
-import { workerUrl } from './workers';
+// Terminal output arrives as one streamed response per session: the browser takes bytes this
+// way at several times the rate it takes WebSocket frames. The page reads the streams itself. A
+// worker would keep the reads off the page's thread, but the hop to the page cost the machine
+// more than the reads do, and during a flood every thread takes a core the emulator needs.
 
 export interface StreamHandlers {
   bytes: (chunk: Uint8Array) => void;
   end: () => void;
-}
-
-interface Pending extends StreamHandlers {
-  ready?: { resolve: () => void; reject: (err: Error) => void };
 }
 
 // Each stream holds one of the few connections (six) a browser keeps to a server over HTTP/1.1,
@@ -19,31 +14,26 @@ const MAX_STREAMS = 4;
 // A stream the browser has not opened by then (its connections all busy) is given up.
 const OPEN_LIMIT_MS = 5000;
 
-let worker: Worker | null = null;
-const streams = new Map<string, Pending>();
+const streams = new Map<string, AbortController>();
 
-function streamWorker(): Worker {
-  if (worker) return worker;
-  worker = new Worker(workerUrl('termstream.worker'), { type: 'module' });
-  worker.onmessage = (ev: MessageEvent<StreamNews>) => {
-    const news = ev.data;
-    const s = streams.get(news.id);
-    if (!s) return;
-    if ('bytes' in news) s.bytes(news.bytes);
-    else if ('ready' in news) {
-      s.ready?.resolve();
-      s.ready = undefined;
+async function read(id: string, abort: AbortController, handlers: StreamHandlers, opened: () => void): Promise<void> {
+  const res = await fetch(`/term/stream?id=${encodeURIComponent(id)}`, { credentials: 'same-origin', cache: 'no-store', signal: abort.signal });
+  if (!res.ok || !res.body) throw new Error(`${res.status} ${res.statusText}`);
+  opened();
+  try {
+    const reader = res.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      handlers.bytes(value);
     }
-    else if ('refused' in news) {
-      streams.delete(news.id);
-      s.ready?.reject(new Error(news.refused));
-    } else {
-      streams.delete(news.id);
-      s.ready?.reject(new Error('stream ended'));
-      s.end();
-    }
-  };
-  return worker;
+  } catch {
+    // A stream cut short ends all the same: the session's exit still comes by its event.
+  }
+  if (streams.get(id) === abort) {
+    streams.delete(id);
+    handlers.end();
+  }
 }
 
 /**
@@ -52,21 +42,25 @@ function streamWorker(): Worker {
  */
 export function openTerminalStream(id: string, handlers: StreamHandlers): Promise<void> {
   if (streams.size >= MAX_STREAMS) return Promise.reject(new Error('too many streams'));
+  const abort = new AbortController();
+  streams.set(id, abort);
   return new Promise<void>((resolve, reject) => {
     const timer = setTimeout(() => {
       closeTerminalStream(id);
       reject(new Error('stream not opened in time'));
     }, OPEN_LIMIT_MS);
-    const settle = <T>(f: (v: T) => void) => (v: T) => {
+    read(id, abort, handlers, () => {
       clearTimeout(timer);
-      f(v);
-    };
-    streams.set(id, { ...handlers, ready: { resolve: settle(resolve), reject: settle(reject) } });
-    streamWorker().postMessage({ open: id });
+      resolve();
+    }).catch((err: unknown) => {
+      clearTimeout(timer);
+      if (streams.get(id) === abort) streams.delete(id);
+      reject(err instanceof Error ? err : new Error(String(err)));
+    });
   });
 }
 
 export function closeTerminalStream(id: string): void {
-  if (!streams.delete(id)) return;
-  worker?.postMessage({ close: id });
+  streams.get(id)?.abort();
+  streams.delete(id);
 }
