@@ -10,6 +10,7 @@ import type { ITerminalOptions } from '@xterm/xterm';
 import { clipboardGetText, clipboardSetText, onEvent, TermAck, TermClose, TermCloseAll, TermResize, TermWrite } from '../platform/bridge';
 import type { Env } from '../platform/types';
 import { closeTerminalStream, openTerminalStream } from '../platform/termstream';
+import { OutputQueue } from '../base/outputqueue';
 import { errorText } from '../base/paths';
 import { on } from './events';
 import { workbench } from './workbench';
@@ -22,7 +23,9 @@ export const SCROLLBACK_LINES = 10_000;
 const ACK_BATCH = 64 * 1024;
 const STREAM_ACK_BATCH = 128 * 1024;
 const ACK_DELAY_MS = 20;
-const WRITE_PIECE = 16 * 1024;
+// A write to the emulator is one task of the page's: long enough during a flood that the page
+// does not draw between every two chunks, short enough that keys are answered at once.
+const WRITE_SIZES = { min: 16 * 1024, max: 512 * 1024, targetMs: 24 };
 
 export interface TerminalSession {
   readonly id: string;
@@ -40,6 +43,9 @@ export interface TerminalSession {
   ackTimer?: ReturnType<typeof setTimeout>;
   /** Settles when the session's output stream has ended; unset while output comes as events. */
   streamEnd?: Promise<void>;
+  /** Output not yet handed to the emulator, and whether a write of it is being parsed. */
+  output: OutputQueue;
+  writing: boolean;
 }
 
 const sessions = new Map<string, TerminalSession>();
@@ -68,7 +74,7 @@ export function createTerminalSession(onExit: (code: number) => void): TerminalS
   const term = new Terminal({ cursorBlink: true, scrollback: SCROLLBACK_LINES, allowTransparency: false, ...terminalOptions() });
   const fit = new FitAddon();
   term.loadAddon(fit);
-  const session: TerminalSession = { id: crypto.randomUUID(), term, fit, alive: false, writes: Promise.resolve(), onExit, unacked: 0 };
+  const session: TerminalSession = { id: crypto.randomUUID(), term, fit, alive: false, writes: Promise.resolve(), onExit, unacked: 0, output: new OutputQueue(WRITE_SIZES), writing: false };
   sessions.set(session.id, session);
   term.onData((data) => sendTerminalInput(session, data));
   term.onResize(({ cols, rows }) => {
@@ -111,14 +117,33 @@ function written(session: TerminalSession, units: number): void {
   else session.ackTimer ??= setTimeout(() => acknowledge(session), ACK_DELAY_MS);
 }
 
-// The emulator parses each write whole before it looks at the clock: smaller pieces let it
-// yield to drawing and keys sooner during a flood. Text is acknowledged in characters, bytes
-// in bytes, as the back end counted them.
+// All that the emulator shows goes through the session's queue, one write at a time, so that
+// a line of ours (the exit, an error) keeps its place after the output before it. The program's
+// output is acknowledged once parsed: text in characters, bytes in bytes, as the back end
+// counted them.
+function show(session: TerminalSession, data: string | Uint8Array, counted: boolean): void {
+  session.output.push(data, counted);
+  if (!session.writing) writeNext(session);
+}
+
+function writeNext(session: TerminalSession): void {
+  const next = session.output.take();
+  session.writing = next !== undefined;
+  if (!next) return;
+  // The emulator parses this write right after the one before, in the same task, or in a task
+  // of its own that runs just after this timer: either way its parse begins at the later mark.
+  let began = performance.now();
+  const mark = setTimeout(() => (began = performance.now()), 0);
+  session.term.write(next.data, () => {
+    clearTimeout(mark);
+    session.output.parsed(next.data.length, performance.now() - began);
+    if (next.counted) written(session, next.data.length);
+    writeNext(session);
+  });
+}
+
 function writeOutput(session: TerminalSession, data: string | Uint8Array): void {
-  for (let at = 0; at < data.length; at += WRITE_PIECE) {
-    const piece = typeof data === 'string' ? data.slice(at, at + WRITE_PIECE) : data.subarray(at, at + WRITE_PIECE);
-    session.term.write(piece, () => written(session, piece.length));
-  }
+  show(session, data, true);
 }
 
 // The session's output stream, open before the program starts so that all its output takes it.
@@ -161,7 +186,7 @@ export async function startTerminalSession(session: TerminalSession, starter: Se
   } catch (err) {
     session.alive = false;
     closeTerminalStream(session.id);
-    session.term.write(`\x1b[31m${errorText(err)}\x1b[0m\r\n`);
+    show(session, `\x1b[31m${errorText(err)}\x1b[0m\r\n`, false);
     session.onExit(-1);
     return null;
   }
@@ -176,6 +201,7 @@ export function disposeTerminalSession(session: TerminalSession): void {
   if (session.alive) TermClose(session.id).catch(() => {});
   session.alive = false;
   clearTimeout(session.ackTimer);
+  session.output.clear();
   closeTerminalStream(session.id);
   sessions.delete(session.id);
   session.term.dispose();
@@ -226,7 +252,7 @@ export function setupTerminalSessions(): void {
     // its way: the exit shows after the last output.
     const ended = () => {
       if (!sessions.has(id)) return;
-      session.term.write(`\r\n\x1b[90m[proceso terminado con código ${code}]\x1b[0m\r\n`);
+      show(session, `\r\n\x1b[90m[proceso terminado con código ${code}]\x1b[0m\r\n`, false);
       session.onExit(code);
     };
     if (session.streamEnd) void session.streamEnd.then(ended);
