@@ -255,7 +255,9 @@ describe('version-control view', { timeout: 240000 }, () => {
     git(other, 'push', '-q');
 
     await page.keyboard.press('Control+T');
-    await until('pulled', async () => assert.equal(git(work, 'rev-parse', 'HEAD'), git(other, 'rev-parse', 'HEAD')), 20000);
+    // A pull that does not land says why in the run pane: the failure carries it.
+    await until('pulled', async () => assert.equal(git(work, 'rev-parse', 'HEAD'), git(other, 'rev-parse', 'HEAD'),
+      `run pane: ${(await page.textContent('#output')).slice(-600)}`), 20000);
     await until('editor follows', async () =>
       assert.equal(await editorText(page), 'a.txt from elsewhere'));
     await until('view follows', async () => assert.equal(await page.textContent('.git-branch'), 'mainorigin/main'));
