@@ -12,20 +12,6 @@ namespace tv::term {
 
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
-// The length of valid UTF-8 text in UTF-16 units, which is how the page counts what it shows.
-std::int64_t utf16Units(std::string_view text) {
-  std::int64_t units = 0;
-  for (const unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++units;
-    if (c >= 0xF0) ++units;  // a character outside the BMP is a surrogate pair
-  }
-  return units;
-}
-
-}  // namespace
-
 struct Manager::Session {
   Session(std::string i, platform::PseudoTerminal t) : id(std::move(i)), pty(std::move(t)) {}
 

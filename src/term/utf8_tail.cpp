@@ -1,5 +1,7 @@
 #include "term/utf8_tail.hpp"
 
+#include <cstring>
+
 namespace tv::term {
 namespace {
 
@@ -52,6 +54,29 @@ std::size_t completePrefix(std::string_view bytes) {
   if (!secondAllowed(lead[0], lead[1])) return size;
   if (k == 3 && !continuation(lead[2])) return size;
   return size - k;
+}
+
+std::int64_t utf16Units(std::string_view text) {
+  std::int64_t units = 0;
+  const auto count = [&units](unsigned char c) {
+    if ((c & 0xC0) != 0x80) ++units;
+    if (c >= 0xF0) ++units;  // a character outside the BMP is a surrogate pair
+  };
+  // Every byte of a flood passes here: eight at a time while they are ASCII, as most are.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) == 0) {
+      units += 8;
+      continue;
+    }
+    for (std::size_t j = i; j < i + 8; ++j)
+      count(static_cast<unsigned char>(text[j]));
+  }
+  for (; i < text.size(); ++i)
+    count(static_cast<unsigned char>(text[i]));
+  return units;
 }
 
 }  // namespace tv::term

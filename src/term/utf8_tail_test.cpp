@@ -30,5 +30,23 @@ TEST(CompletePrefix, HoldsBackOnlyAnUnfinishedCharacter) {
   }
 }
 
+TEST(Utf16Units, CountsAsThePageDoes) {
+  struct Case {
+    std::string text;
+    std::int64_t want;
+  };
+  const std::string ascii(21, 'a');  // past two whole words of eight
+  for (const Case& c : {
+           Case{"", 0}, Case{"abc", 3}, Case{ascii, 21}, Case{"\xC3\xA9", 1},  // é
+           Case{"\xE2\x82\xAC", 1},                                            // €
+           Case{"\xF0\x9F\x98\x80", 2},                      // an emoji: a surrogate pair
+           Case{"abcdefg\xC3\xA9xyz", 11},                   // é across the end of a word
+           Case{ascii + "\xF0\x9F\x98\x80" + ascii, 44},     // in a word after ASCII ones
+           Case{"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3},  // no ASCII at all
+       }) {
+    EXPECT_EQ(utf16Units(c.text), c.want) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace tv::term
